@@ -180,6 +180,7 @@ constexpr WPARAM SC_MOVE = 0xF010;
 constexpr WPARAM SC_MINIMIZE = 0xF020;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_NEXTWINDOW = 0xF040;
+constexpr WPARAM SC_PREVWINDOW = 0xF050;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_MOUSEMENU = 0xF090;
 constexpr WPARAM SC_RESTORE = 0xF120;
@@ -273,6 +274,15 @@ constexpr UINT SB_GETTEXTA = WM_USER + 2;
 constexpr UINT SB_GETTEXTLENGTHA = WM_USER + 3;
 constexpr UINT SB_SETPARTS = WM_USER + 4;
 constexpr UINT SB_GETPARTS = WM_USER + 6;
+// SB_SETTEXT drawing types (high byte of wParam); 0 is the sunken border
+constexpr WORD SBT_NOBORDERS = 0x0100;
+constexpr WORD SBT_POPOUT = 0x0200;
+
+// Edit and button messages
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT BM_CLICK = 0x00F5;
 
 // Edit and button notifications (high word of WM_COMMAND wParam)
 constexpr WORD EN_CHANGE = 0x0300;
@@ -742,6 +752,11 @@ using OPENFILENAME = OPENFILENAMEA;
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
 DWORD CommDlgExtendedError();
+// CommDlgExtendedError values
+constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
+constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
+constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 // ---------------------------------------------------------------- file services
 constexpr DWORD GENERIC_READ = 0x80000000;
