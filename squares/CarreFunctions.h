@@ -1,0 +1,135 @@
+// Lattice points, the small point-list operations and the inscribed-square
+// search. Plain data only: this unit knows nothing of Lacet or Ligne, so the
+// loop layer walks its chain and hands us the segment lengths and the point
+// array.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// A lattice point. y grows upwards on screen.
+struct CP {
+    int x;
+    int y;
+
+    CP() : x(0), y(0) {}
+    CP(int px, int py) : x(px), y(py) {}
+    CP(const CP& other) : x(other.x), y(other.y) {}
+    CP& operator=(const CP& other) = default;
+
+    bool operator==(const CP& other) const { return x == other.x && y == other.y; }
+};
+
+// A square given by its four corners, counterclockwise (y up) in every square
+// that the search produces: with d = B - A and r = (-d.y, d.x), C = B + r and
+// D = A + r.
+struct CSQ {
+    CP A;
+    CP B;
+    CP C;
+    CP D;
+
+    CSQ() = default;
+    CSQ(const CSQ& other) = default;
+    CSQ& operator=(const CSQ& other) = default;
+
+    // Stores the corners in A, B, C, D order and returns a copy.
+    CSQ Set(CP a, CP b, CP c, CP d);
+
+    // Same corners in any order: A, B and C of this square are each looked
+    // for among the four corners of `other` (D of this square is not
+    // compared; three corners of a square fix the fourth). Keeps its answer
+    // in a function-level static, so it must not be called from two threads
+    // at once; the fast search never calls it.
+    bool operator==(const CSQ& other) const;
+};
+
+// ---------------------------------------------------------------------------
+// Literal point-list operations. They are kept exactly as the editor has
+// always had them (function-level statics, linear scans) because the random
+// walk relies on their precise behaviour; they are not reentrant.
+// ---------------------------------------------------------------------------
+
+// Appends the lattice points of the move (x0, y0) -> (x1, y1) after its start,
+// up to and including its end. The move must run along one axis.
+void AddLinePoints(std::vector<CP>& points, int x0, int y0, int x1, int y1);
+
+// True when the move (x0, y0) -> (x1, y1) runs into a point of `points`. The
+// start is never tested; with LastLine set, (0, 0) never counts.
+bool LineHit(const std::vector<CP>& points, int x0, int y0, int x1, int y1, bool LastLine);
+
+// True when `point` is NOT in `points` (a linear scan from the front).
+bool ExsitePas(const std::vector<CP>& points, const CP& point);
+
+// True when the square on the left of the directed side P -> Q has its two
+// other corners in `points`; they are then stored in C and D. Corners are
+// computed in 64 bits: a corner outside the 32-bit range cannot be a point,
+// so such a pair answers false instead of wrapping round.
+bool FindCube(const std::vector<CP>& points, const CP& P, const CP& Q, CP& C, CP& D);
+
+// True when `squares` holds a square equal (operator==) to `square`, the
+// listed square being the left operand. Linear scan; not reentrant.
+bool SquareInList(const std::vector<CSQ>& squares, const CSQ& square);
+
+// ---------------------------------------------------------------------------
+// Fast operations on plain data. No statics: they may run on any thread.
+// ---------------------------------------------------------------------------
+
+// Why a chain was not walked.
+enum class WalkStatus {
+    Ok,
+    // The chain would list more than the allowed number of lattice points.
+    TooManyPoints,
+    // An end point of a segment leaves the 32-bit coordinate range.
+    CoordinateOverflow,
+};
+
+// The default bound on the lattice points of one chain: far beyond any loop
+// that is edited by hand or generated, small enough that the point array and
+// its index stay within a few hundred megabytes.
+inline constexpr std::size_t kMaxLatticePoints = std::size_t{1} << 25;
+
+// Walks the chain whose segment k has length lengths[k] (horizontal for even
+// k, vertical for odd k, from (0, 0)) and fills:
+//  - points: (0, 0), then for each segment the lattice points after its start
+//    up to its end (|length| each); repeated points are kept. The vector is
+//    cleared first and keeps its capacity from call to call.
+//  - hitSegments: in chain order, the index of every segment that runs into
+//    a point listed before it (the start point and all earlier segments);
+//    for the last segment (0, 0) never counts; a zero-length segment never
+//    hits. Cleared first.
+//  - valid: the chain ends at (0, 0) and no segment hit.
+// Gives exactly what the literal walk over LineHit / AddLinePoints gives, in
+// linear time. When the chain would list more than maxPoints points, or an
+// end point leaves the 32-bit range, nothing is walked: points holds (0, 0)
+// alone, hitSegments is empty, valid is false, and the status says why.
+WalkStatus ListLatticePoints(const std::vector<int>& lengths, std::vector<CP>& points,
+                             std::vector<std::size_t>& hitSegments, bool& valid,
+                             std::size_t maxPoints = kMaxLatticePoints);
+
+// Number of lattice points that ListLatticePoints would list for the chain
+// (1 plus the sum of |length|), computed without overflow.
+std::uint64_t CountLatticePoints(const std::vector<int>& lengths);
+
+struct SearchOptions {
+    // Worker threads: 0 uses every core when the point array is big enough
+    // to gain from it, 1 stays on the calling thread. The list is the same
+    // whatever the count.
+    unsigned threads = 0;
+    // Called on the calling thread now and then with the work done so far
+    // and the total (in pairs of points tried); answering false stops the
+    // search. May be empty.
+    std::function<bool(std::size_t done, std::size_t total)> progress;
+};
+
+// Replaces `squares` by every square whose four corners are in `points`, each
+// once, exactly as the literal n(n - 1) pair search lists them: A is the
+// corner whose first position in `points` is lowest, B the corner after A
+// counterclockwise, C = B + r, D = A + r; squares ordered by the first
+// position of A, then of B. Answers true when the search ran to the end and
+// false when the progress callback stopped it; the squares found until then
+// stay in the list, in order (a leading part of the full list).
+bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
+                    const SearchOptions& options = {});

@@ -1,0 +1,142 @@
+// Point membership structures shared by the fast walk and the fast search:
+// a dense bitmap over a bounding box (lattice loops are compact, so this is
+// the common case) and an open-addressing hash for sparse point sets.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vorn::squares_detail {
+
+struct Box {
+    std::int64_t minX = 0, minY = 0, maxX = -1, maxY = -1;
+
+    void Add(std::int64_t x, std::int64_t y)
+    {
+        if (maxX < minX) {
+            minX = maxX = x;
+            minY = maxY = y;
+            return;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    std::uint64_t Width() const { return static_cast<std::uint64_t>(maxX - minX + 1); }
+    std::uint64_t Height() const { return static_cast<std::uint64_t>(maxY - minY + 1); }
+    // Number of cells, or UINT64_MAX when it would not fit in 64 bits.
+    std::uint64_t Cells() const
+    {
+        const std::uint64_t w = Width(), h = Height();
+        if (w != 0 && h > UINT64_MAX / w) {
+            return UINT64_MAX;
+        }
+        return w * h;
+    }
+};
+
+// One bit per cell of a box, rows of `width` cells.
+class Bitmap {
+public:
+    Bitmap(const Box& box) : minX_(box.minX), minY_(box.minY), width_(box.Width())
+    {
+        words_.assign((box.Cells() + 63) / 64, 0);
+    }
+    std::uint64_t Index(std::int64_t x, std::int64_t y) const
+    {
+        return static_cast<std::uint64_t>(y - minY_) * width_ +
+               static_cast<std::uint64_t>(x - minX_);
+    }
+    bool Test(std::uint64_t i) const { return (words_[i >> 6] >> (i & 63)) & 1u; }
+    void Set(std::uint64_t i) { words_[i >> 6] |= std::uint64_t{1} << (i & 63); }
+    const std::uint64_t* Words() const { return words_.data(); }
+
+private:
+    std::int64_t minX_, minY_;
+    std::uint64_t width_;
+    std::vector<std::uint64_t> words_;
+};
+
+inline std::uint64_t PackPoint(std::int32_t x, std::int32_t y)
+{
+    return (std::uint64_t{static_cast<std::uint32_t>(x)} << 32) | static_cast<std::uint32_t>(y);
+}
+
+// Point (packed) -> non-negative int32 value; linear probing, never shrinks.
+class PointHash {
+public:
+    explicit PointHash(std::size_t expected)
+    {
+        std::size_t cap = 16;
+        while (cap < expected * 2) {
+            cap *= 2;
+        }
+        slots_.assign(cap, Slot{0, -1});
+        mask_ = cap - 1;
+        shift_ = 64 - std::countr_zero(cap);
+    }
+    // Value stored for the key, or -1.
+    std::int32_t Find(std::uint64_t key) const
+    {
+        for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.value < 0 || s.key == key) {
+                return s.value;
+            }
+        }
+    }
+    // Stores the value when the key is new; answers the value already stored
+    // otherwise, or -1 when it was inserted.
+    std::int32_t Insert(std::uint64_t key, std::int32_t value)
+    {
+        if ((size_ + 1) * 2 > slots_.size()) {
+            Grow();
+        }
+        for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.value < 0) {
+                s.key = key;
+                s.value = value;
+                ++size_;
+                return -1;
+            }
+            if (s.key == key) {
+                return s.value;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key;
+        std::int32_t value;
+    };
+    std::size_t Home(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.size() * 2, Slot{0, -1});
+        mask_ = slots_.size() - 1;
+        shift_ = 64 - std::countr_zero(slots_.size());
+        size_ = 0;
+        for (const Slot& s : old) {
+            if (s.value >= 0) {
+                Insert(s.key, s.value);
+            }
+        }
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    int shift_ = 0;
+    std::size_t size_ = 0;
+};
+
+}  // namespace vorn::squares_detail

@@ -1,0 +1,328 @@
+// The fast inscribed-square search.
+//
+// Why it lists exactly what the literal pair search lists: a square is first
+// met at the pair (i, j) that comes first with i major. i must be a position
+// of one of its corners, so the first i is the lowest first position among
+// the corners (call that corner A); from A the only side taken
+// counterclockwise goes to the next corner B, whose lowest position is the
+// first j. So each square appears once, as (A, B, B + r, A + r), ordered by
+// the first positions of A and then of B.
+//
+// We therefore number the distinct points by first position (their rank),
+// and for every A try only the B of higher rank, keeping the square when C
+// and D are points of higher rank than A. B runs in rank order, so the
+// squares of one A come out already ordered by B. Work is split into chunks
+// of consecutive A, which threads take in any order and which are joined in
+// A order, so the list does not depend on the thread count.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "squares/CarreFunctions.h"
+#include "squares/PointIndex.h"
+
+using vorn::squares_detail::Bitmap;
+using vorn::squares_detail::Box;
+using vorn::squares_detail::PackPoint;
+using vorn::squares_detail::PointHash;
+
+namespace {
+
+// Below this many pairs a second thread costs more than it saves.
+constexpr std::uint64_t kPairsForThreads = std::uint64_t{1} << 21;
+
+// Membership bitmaps up to 128 MB; beyond that the points are hashed.
+constexpr std::uint64_t kMaxBitmapCells = std::uint64_t{1} << 30;
+// A rank per cell (4 bytes): up to 16 MB, or up to 128 MB when the box has
+// no more than 16 cells per point; otherwise ranks are hashed.
+constexpr std::uint64_t kMaxRankCells = std::uint64_t{1} << 24;
+
+struct Distinct {
+    // Structure of arrays, by rank.
+    std::vector<std::int64_t> x, y;
+};
+
+class Search {
+public:
+    explicit Search(const std::vector<CP>& points)
+    {
+        for (const CP& p : points) {
+            box_.Add(p.x, p.y);
+        }
+        const std::uint64_t cells = box_.Cells();
+        useBitmap_ = cells <= kMaxBitmapCells;
+        if (useBitmap_) {
+            bitmap_.emplace_back(box_);
+            useRankGrid_ = cells <= kMaxRankCells / 4 ||
+                           (cells <= kMaxRankCells * 2 && cells / 16 <= points.size());
+        }
+        if (useRankGrid_) {
+            rankGrid_.assign(static_cast<std::size_t>(cells), -1);
+        } else {
+            hash_.emplace_back(points.size());
+        }
+        for (const CP& p : points) {
+            const auto rank = static_cast<std::int32_t>(pts_.x.size());
+            bool fresh;
+            if (useRankGrid_) {
+                std::int32_t& slot = rankGrid_[bitmap_[0].Index(p.x, p.y)];
+                fresh = slot < 0;
+                if (fresh) {
+                    slot = rank;
+                }
+            } else {
+                fresh = hash_[0].Insert(PackPoint(p.x, p.y), rank) < 0;
+            }
+            if (!fresh) {
+                continue;
+            }
+            if (pts_.x.size() >=
+                static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+                throw std::length_error("MakeSquareList: too many distinct points");
+            }
+            if (useBitmap_) {
+                bitmap_[0].Set(bitmap_[0].Index(p.x, p.y));
+            }
+            pts_.x.push_back(p.x);
+            pts_.y.push_back(p.y);
+        }
+        const std::size_t m = pts_.x.size();
+        if (useBitmap_) {
+            su_.resize(m);
+            sv_.resize(m);
+            for (std::size_t i = 0; i < m; ++i) {
+                su_[i] = pts_.x[i] - pts_.y[i] - box_.minX;
+                sv_[i] = pts_.x[i] + pts_.y[i] - box_.minY;
+            }
+        }
+    }
+
+    std::size_t Size() const { return pts_.x.size(); }
+
+    // Squares whose A has rank a, in B order.
+    void ForA(std::size_t a, std::vector<CSQ>& out) const
+    {
+        if (useBitmap_) {
+            ForABitmap(a, out);
+        } else {
+            ForAHash(a, out);
+        }
+    }
+
+private:
+    std::int32_t RankAt(std::int64_t x, std::int64_t y) const
+    {
+        if (useRankGrid_) {
+            return rankGrid_[bitmap_[0].Index(x, y)];
+        }
+        return hash_[0].Find(PackPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
+    }
+
+    void Emit(std::size_t a, std::size_t b, std::int64_t cx, std::int64_t cy, std::int64_t dx,
+              std::int64_t dy, std::vector<CSQ>& out) const
+    {
+        CSQ sq;
+        sq.A = CP(static_cast<int>(pts_.x[a]), static_cast<int>(pts_.y[a]));
+        sq.B = CP(static_cast<int>(pts_.x[b]), static_cast<int>(pts_.y[b]));
+        sq.C = CP(static_cast<int>(cx), static_cast<int>(cy));
+        sq.D = CP(static_cast<int>(dx), static_cast<int>(dy));
+        out.push_back(sq);
+    }
+
+    void ForABitmap(std::size_t a, std::vector<CSQ>& out) const
+    {
+        const Bitmap& bm = bitmap_[0];
+        const std::uint64_t* words = bm.Words();
+        const std::int64_t ax = pts_.x[a], ay = pts_.y[a];
+        const std::uint64_t w = box_.Width(), h = box_.Height();
+        const std::int64_t dxBase = ax + ay - box_.minX;
+        const std::int64_t dyBase = ay - ax - box_.minY;
+        const std::size_t m = pts_.x.size();
+        const std::int64_t* su = su_.data();
+        const std::int64_t* sv = sv_.data();
+        const std::int64_t* px = pts_.x.data();
+        const std::int64_t* py = pts_.y.data();
+        for (std::size_t b = a + 1; b < m; ++b) {
+            // C = B + r, offsets from the box's corner.
+            const std::int64_t cxo = su[b] + ay;
+            const std::int64_t cyo = sv[b] - ax;
+            if (static_cast<std::uint64_t>(cxo) >= w || static_cast<std::uint64_t>(cyo) >= h) {
+                continue;
+            }
+            const std::uint64_t ci =
+                static_cast<std::uint64_t>(cyo) * w + static_cast<std::uint64_t>(cxo);
+            if (!((words[ci >> 6] >> (ci & 63)) & 1u)) {
+                continue;
+            }
+            // D = A + r.
+            const std::int64_t dxo = dxBase - py[b];
+            const std::int64_t dyo = dyBase + px[b];
+            if (static_cast<std::uint64_t>(dxo) >= w || static_cast<std::uint64_t>(dyo) >= h) {
+                continue;
+            }
+            const std::uint64_t di =
+                static_cast<std::uint64_t>(dyo) * w + static_cast<std::uint64_t>(dxo);
+            if (!((words[di >> 6] >> (di & 63)) & 1u)) {
+                continue;
+            }
+            const std::int64_t cx = cxo + box_.minX, cy = cyo + box_.minY;
+            const std::int64_t dx = dxo + box_.minX, dy = dyo + box_.minY;
+            const auto ra = static_cast<std::int32_t>(a);
+            if (RankAt(cx, cy) <= ra || RankAt(dx, dy) <= ra) {
+                continue;  // found already from a corner listed earlier
+            }
+            Emit(a, b, cx, cy, dx, dy, out);
+        }
+    }
+
+    void ForAHash(std::size_t a, std::vector<CSQ>& out) const
+    {
+        const std::int64_t ax = pts_.x[a], ay = pts_.y[a];
+        const std::size_t m = pts_.x.size();
+        const auto ra = static_cast<std::int32_t>(a);
+        for (std::size_t b = a + 1; b < m; ++b) {
+            const std::int64_t bx = pts_.x[b], by = pts_.y[b];
+            const std::int64_t cx = bx - (by - ay), cy = by + (bx - ax);
+            if (cx < box_.minX || cx > box_.maxX || cy < box_.minY || cy > box_.maxY) {
+                continue;  // outside the box, so not a point (nor a 32-bit value)
+            }
+            if (RankAt(cx, cy) <= ra) {
+                continue;
+            }
+            const std::int64_t dx = ax - (by - ay), dy = ay + (bx - ax);
+            if (dx < box_.minX || dx > box_.maxX || dy < box_.minY || dy > box_.maxY) {
+                continue;
+            }
+            if (RankAt(dx, dy) <= ra) {
+                continue;
+            }
+            Emit(a, b, cx, cy, dx, dy, out);
+        }
+    }
+
+    Box box_;
+    bool useBitmap_ = false;
+    bool useRankGrid_ = false;
+    std::vector<Bitmap> bitmap_;   // zero or one
+    std::vector<PointHash> hash_;  // zero or one
+    std::vector<std::int32_t> rankGrid_;
+    Distinct pts_;
+    std::vector<std::int64_t> su_, sv_;  // x - y - minX, x + y - minY
+};
+
+struct Chunk {
+    std::size_t firstA = 0, endA = 0;
+    std::uint64_t pairs = 0;
+    std::vector<CSQ> squares;
+    bool done = false;
+};
+
+}  // namespace
+
+bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
+                    const SearchOptions& options)
+{
+    squares.clear();
+    if (points.size() < 4) {
+        return true;
+    }
+    const Search search(points);
+    const std::size_t m = search.Size();
+    if (m < 4) {
+        return true;
+    }
+    // The A of rank a is paired with the m - 1 - a points after it.
+    const std::uint64_t total = std::uint64_t{m} * (m - 1) / 2;
+
+    unsigned threads = options.threads;
+    if (threads == 0) {
+        threads = total >= kPairsForThreads ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+    }
+
+    // Chunks of roughly equal work: small enough for the threads to balance
+    // and for the progress callback to come often, big enough to be cheap.
+    const std::uint64_t target =
+        std::clamp<std::uint64_t>(total / (std::uint64_t{threads} * 32), 1 << 14, 1 << 20);
+    std::vector<Chunk> chunks;
+    for (std::size_t a = 0; a < m;) {
+        Chunk c;
+        c.firstA = a;
+        while (a < m && c.pairs < target) {
+            c.pairs += m - 1 - a;
+            ++a;
+        }
+        c.endA = a;
+        chunks.push_back(std::move(c));
+    }
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, chunks.size()));
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> doneWork{0};
+    std::mutex errorLock;
+    std::exception_ptr error;
+
+    auto runChunks = [&](bool caller) {
+        try {
+            for (;;) {
+                if (stop.load(std::memory_order_relaxed)) {
+                    return;
+                }
+                const std::size_t idx = next.fetch_add(1, std::memory_order_relaxed);
+                if (idx >= chunks.size()) {
+                    return;
+                }
+                Chunk& c = chunks[idx];
+                for (std::size_t a = c.firstA; a < c.endA; ++a) {
+                    search.ForA(a, c.squares);
+                }
+                c.done = true;
+                const std::uint64_t soFar =
+                    doneWork.fetch_add(c.pairs, std::memory_order_relaxed) + c.pairs;
+                if (caller && options.progress &&
+                    !options.progress(static_cast<std::size_t>(soFar),
+                                      static_cast<std::size_t>(total))) {
+                    stop.store(true, std::memory_order_relaxed);
+                }
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(errorLock);
+            if (!error) {
+                error = std::current_exception();
+            }
+            stop.store(true, std::memory_order_relaxed);
+        }
+    };
+
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t) {
+        workers.emplace_back(runChunks, false);
+    }
+    runChunks(true);
+    for (std::thread& t : workers) {
+        t.join();
+    }
+    if (error) {
+        squares.clear();
+        std::rethrow_exception(error);
+    }
+
+    // Only the unbroken run of finished chunks from the start keeps the
+    // list a leading part of the full one when the search was stopped.
+    std::size_t count = 0, kept = 0;
+    while (kept < chunks.size() && chunks[kept].done) {
+        count += chunks[kept].squares.size();
+        ++kept;
+    }
+    squares.reserve(count);
+    for (std::size_t i = 0; i < kept; ++i) {
+        squares.insert(squares.end(), chunks[i].squares.begin(), chunks[i].squares.end());
+    }
+    return kept == chunks.size();
+}
