@@ -1,0 +1,162 @@
+// A loop (Lacet) and its segments (Ligne): the chain that the editor, the
+// automatic closing, the random walk and the loop files all work on.
+//
+// Geometry: the walk starts at the lattice point (0, 0); segment k (0 for
+// pFirst) is horizontal when k is even and vertical when k is odd; a positive
+// Length goes right or up. The lattice point (x, y) is drawn at the pixel
+// (UnitX * x + StartX, UnitY * y + StartY) of the document window.
+#pragma once
+
+#include "platform/win32.h"
+#include "squares/CarreFunctions.h"
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <vector>
+
+class Lacet;
+
+// One segment. Allocated on its own, owned by its loop; it owns its window.
+class Ligne {
+public:
+    Ligne* pPrev;
+    Ligne* pNext;
+    Lacet* pLacet;
+    HWND hWnd;
+    bool AutoAdded;
+    bool Collapsed;
+    int Length;
+
+    // A free segment of `owner`: no neighbours, no window, Length 1. Silent.
+    explicit Ligne(Lacet* owner);
+    // Links itself between `prev` and `next` (either may be null) and writes
+    // its two trace lines; a length of 0 becomes 1. Never touches the loop's
+    // pFirst or pLast.
+    Ligne(Lacet* owner, Ligne* prev, Ligne* next, int length);
+    // Destroys the window. Callers unlink the segment first.
+    ~Ligne();
+
+    Ligne(const Ligne&) = delete;
+    Ligne& operator=(const Ligne&) = delete;
+
+    Lacet* LacetOwner();
+
+    // Makes the segment's child window inside the loop's document window.
+    void CreateLigneWindow();
+
+    // Inserts two segments next to this one, then updates the loop.
+    void Ajouter();
+    // Removes this segment (and, inside the chain, the next one with it),
+    // updates the loop and destroys this segment: do not use it afterwards.
+    void Supprimer();
+};
+
+// One loop.
+class Lacet {
+public:
+    std::vector<CSQ> ListCarre;
+    std::list<Ligne*> ListLigne;
+    Ligne* pFirst = nullptr;
+    Ligne* pLast = nullptr;
+    Ligne* pActive = nullptr;
+    HWND HandleParent = nullptr;
+    // The document window places the origin at its first resize; until then
+    // the origin sits at the client area's corner rather than anywhere.
+    int StartX = 0;
+    int StartY = 0;
+    bool HideLignes = false;
+    bool HideCarre = true;
+    bool LockCarre = false;
+    bool Valide = false;
+    int CurrentCarre = 0;
+    CSQ KeptCarre;
+    int UnitX = 50;
+    int UnitY = -50;
+
+    Lacet();
+    ~Lacet();
+
+    Lacet(const Lacet&) = delete;
+    Lacet& operator=(const Lacet&) = delete;
+
+    // The update cycle that every change ends with: marks the document
+    // modified, closes the loop, lists its points and squares, repaints.
+    void UpDateLacet();
+
+    void SetStart(int x, int y);
+    void SetHandleParent(HWND handle);
+    HWND GetHandleParent();
+    void SetActive(Ligne* ligne);
+    Ligne* GetActive();
+    void SetFirst(Ligne* ligne);
+    Ligne* GetFirst();
+    void SetLast(Ligne* ligne);
+    Ligne* GetLast();
+
+    // The square display and the status bar (loop/LacetCarre.cpp).
+    void DrawCarre(HDC hdc);
+    void KeepCarre();
+    void UpDateStatusBar(HWND status);
+};
+
+// Destroys every segment of the chain with its window; pFirst, pLast and
+// pActive become null. Lists, flags, units and start point stay.
+void DestroyLacet(Lacet* pLacet);
+
+// Number of segments of the chain (0 for the empty loop).
+int GetLacetSize(Lacet* pLacet);
+
+// Gives the keyboard focus to the active segment's window, else the first
+// one's, else builds the default loop (1, 1) and focuses its first segment.
+// Does nothing while DestroyLacet is emptying the same loop.
+void SetLacetFocus(Lacet* pLacet);
+
+// Draws the loop into the document window's paint context and places the
+// segment windows on it.
+void DrawLacet(HWND hWnd, HDC hdc, Lacet* pLacet);
+
+// Closes the loop with one or two AutoAdded segments where it can, adjusts or
+// drops them otherwise. Always true.
+bool AutoEnd(Lacet* pLacet);
+
+// Rebuilds the shared point list, ListLigne, Valide and ListCarre of the loop.
+// Always true.
+bool GenererListPoints(Lacet* pLacet);
+
+// The segment window class "Vorn Ligne" and its procedure.
+bool RegisterLigneClass(HINSTANCE hInstance);
+LRESULT CALLBACK ProcLigne(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+namespace vorn {
+
+// The lattice points that the last GenererListPoints listed, shared by all
+// loops.
+const std::vector<CP>& ListPoints();
+
+// The square search of every update can take long on a huge loop. The editor
+// installs a progress callback here (empty: none); answering false stops the
+// search, which keeps the squares found until then.
+using SearchProgress = std::function<bool(std::size_t done, std::size_t total)>;
+void SetSearchProgress(SearchProgress progress);
+// Worker threads of the search (0: as many as pay off, the default).
+void SetSearchThreads(unsigned threads);
+
+// Whether the last GenererListPoints had its square search stopped by the
+// progress callback.
+bool LastSearchStopped();
+
+// Why the last GenererListPoints could not walk its chain (Ok when it did):
+// a chain of more lattice points than the point list can hold, or leaving the
+// 32-bit coordinates, gets only the start point and is invalid.
+WalkStatus LastWalkStatus();
+
+// Length and unit arithmetic stays inside the 32-bit range: a sum past a
+// limit gives the limit, and the negation of the lowest value the highest.
+int AddSaturated(int a, int b);
+int NegateSaturated(int a);
+
+// True while DestroyLacet is emptying `pLacet`.
+bool IsBeingDestroyed(const Lacet* pLacet);
+
+}  // namespace vorn
