@@ -1,0 +1,162 @@
+#include "diag/CLOG_Main.h"
+
+#include "platform/win32.h"
+
+#include <cstdio>
+#include <ctime>
+
+bool CLOG::Debug = false;
+bool CLOG::Operator = false;
+CLOG* CLOG::pNotify = nullptr;
+std::ostringstream CLOG::l_Msgs;
+
+namespace {
+
+bool g_fileDisabled = false;
+
+// " started at %H:%M:%S the %d/%m/%Y ." is the title's and the closing
+// line's tail; always 37 characters for a four-digit year.
+std::string startedAt(std::time_t now)
+{
+    char text[51] = {};
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(text, sizeof text, " started at %H:%M:%S the %d/%m/%Y .", &local);
+    return text;
+}
+
+void writeFrame(std::ofstream& file, const std::string& text, std::time_t now)
+{
+    const std::string rule(text.size(), '=');
+    file << '\t' << rule << '\n' << std::flush;
+    file << '\t' << text << ' ' << static_cast<long long>(now) << '\n' << std::flush;
+    file << '\t' << rule << '\n' << std::flush;
+}
+
+}  // namespace
+
+CLOG& CLOG::Instance(char* name)
+{
+    static CLOG gLog(name, !g_fileDisabled);
+    return gLog;
+}
+
+std::string CLOG::NameFromModulePath(const std::string& modulePath)
+{
+    // The whole path is searched: the folder part can be of any length here.
+    const std::size_t slash = modulePath.rfind('/');
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t point = modulePath.rfind('.');
+    if (point == std::string::npos || point < begin) {
+        return modulePath.substr(begin);
+    }
+    return modulePath.substr(begin, point - begin);
+}
+
+CLOG::CLOG(char* name) : CLOG(name, true) {}
+
+CLOG::CLOG(char* name, bool openFile)
+{
+    Debug = false;
+    std::string logName;
+    if (name == nullptr) {
+        char module[MAX_PATH + 1] = {};
+        const DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
+        logName = NameFromModulePath(std::string(module, n < MAX_PATH ? n : MAX_PATH));
+    } else {
+        logName = name;
+    }
+    if (!openFile) {
+        return;
+    }
+    // Text written with '\n' only: this platform's line end.
+    LogFile.open(logName + ".log", std::ios::out | std::ios::trunc | std::ios::binary);
+    const std::time_t now = std::time(nullptr);
+    writeFrame(LogFile, logName + startedAt(now), now);
+}
+
+CLOG::CLOG() = default;
+
+CLOG::~CLOG()
+{
+    if (!LogFile.is_open()) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    LogFile << "\n\n" << std::flush;
+    writeFrame(LogFile, startedAt(now), now);
+    LogFile.close();
+}
+
+void CLOG::WriteHead(const std::string& head)
+{
+    l_Msgs << '\n' << head;
+    // The newline pushes the previous entry to the disk.
+    LogFile << '\n' << std::flush << head;
+    if (pNotify != nullptr) {
+        pNotify->Notify(head);
+    }
+}
+
+CLOG& CLOG::Logger(const char* tag)
+{
+    static std::string head;
+    Operator = true;
+    head.clear();
+    if (tag != nullptr) {
+        head += tag;
+        head += " \t | ";
+    }
+    WriteHead(head);
+    return *this;
+}
+
+CLOG& CLOG::LoggerDebug(const char* tag, const int& number)
+{
+    static std::string head;
+    if (!Debug) {
+        Operator = false;
+        return *this;
+    }
+    Operator = true;
+    head.clear();
+    if (tag != nullptr) {
+        // Sized from the tag, so no head is ever cut.
+        const int size = std::snprintf(nullptr, 0, " %s | %d | ", tag, number);
+        if (size > 0) {
+            head.resize(static_cast<std::size_t>(size) + 1);
+            std::snprintf(head.data(), head.size(), " %s | %d | ", tag, number);
+            head.resize(static_cast<std::size_t>(size));
+        }
+    }
+    WriteHead(head);
+    return *this;
+}
+
+CLOG& CLOG::LoggerLoop()
+{
+    Operator = true;
+    return *this;
+}
+
+void CLOG::ActivateDebugLog()
+{
+    Debug = true;
+}
+
+void CLOG::UnactivateDebugLog()
+{
+    Debug = false;
+}
+
+void CLOG::DisableFile()
+{
+    g_fileDisabled = true;
+}
+
+bool CLOG::FileDisabled()
+{
+    return g_fileDisabled;
+}
+
+void CLOG::Notify(const std::string&) {}

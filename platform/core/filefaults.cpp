@@ -1,0 +1,56 @@
+#include "platform/core/filefaults.h"
+
+#include <array>
+#include <cstddef>
+
+namespace vorn::platform::filefaults {
+namespace {
+
+struct Slot {
+    unsigned calls = 0;
+    unsigned failAt = 0;  // 0: disarmed
+    DWORD code = ERROR_SUCCESS;
+};
+
+std::array<Slot, 5>& slots()
+{
+    static std::array<Slot, 5> s;
+    return s;
+}
+
+Slot& slotOf(FileOp op)
+{
+    return slots()[static_cast<std::size_t>(op)];
+}
+
+}  // namespace
+
+void failNth(FileOp op, unsigned nth, DWORD code)
+{
+    Slot& s = slotOf(op);
+    s.failAt = nth == 0 ? 0 : s.calls + nth;
+    s.code = code;
+}
+
+void reset()
+{
+    slots() = {};
+}
+
+unsigned callCount(FileOp op)
+{
+    return slotOf(op).calls;
+}
+
+DWORD nextFault(FileOp op)
+{
+    Slot& s = slotOf(op);
+    ++s.calls;
+    if (s.failAt != 0 && s.calls == s.failAt) {
+        s.failAt = 0;
+        return s.code;
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace vorn::platform::filefaults
