@@ -156,6 +156,11 @@ WalkStatus LastWalkStatus();
 int AddSaturated(int a, int b);
 int NegateSaturated(int a);
 
+// Gives the keyboard focus to the segment's window, making the window first
+// when the segment has none yet (new segments get theirs at the next
+// drawing), so that the focus is never dropped on a null window.
+void FocusLigne(Ligne* ligne);
+
 // True while DestroyLacet is emptying `pLacet`.
 bool IsBeingDestroyed(const Lacet* pLacet);
 

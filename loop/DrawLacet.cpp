@@ -1,0 +1,85 @@
+// The drawing of a loop into its document window, and the placing of the
+// segment windows on it.
+#include "loop/Lacet.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+// Pixel positions are worked out exactly (a length times a unit needs 62
+// bits, a walk of many of them more) and handed to the device context only
+// inside this range, far beyond any screen, so that every unit draws
+// without overflow and what is visible is drawn as it would be unclamped.
+using Wide = __int128;
+constexpr int kPixelLimit = 1 << 24;
+
+int Clamp(Wide value)
+{
+    return static_cast<int>(std::clamp<Wide>(value, -kPixelLimit, kPixelLimit));
+}
+
+}  // namespace
+
+void DrawLacet(HWND /*hWnd*/, HDC hdc, Lacet* pLacet)
+{
+    Wide X = pLacet->StartX;
+    Wide Y = pLacet->StartY;
+    bool Horizontal = true;
+    Wide Wx = 0;
+    Wide Wy = 0;
+
+    const std::unordered_set<const Ligne*> hits(pLacet->ListLigne.begin(), pLacet->ListLigne.end());
+    HGDIOBJ original = nullptr;
+    HPEN pen = nullptr;
+
+    for (Ligne* S = pLacet->pFirst; S != nullptr; S = S->pNext) {
+        const bool hit = hits.count(S) != 0;
+        HPEN next = CreatePen(hit ? PS_DASH : PS_SOLID, 1, hit ? RGB(255, 0, 0) : RGB(0, 0, 0));
+        HGDIOBJ previous = SelectObject(hdc, next);
+        if (pen == nullptr) {
+            original = previous;
+        } else {
+            DeleteObject(pen);  // no longer selected
+        }
+        pen = next;
+
+        if (S->hWnd == nullptr) {
+            S->CreateLigneWindow();
+        }
+        RECT rect{};
+        if (S->hWnd != nullptr) {
+            GetWindowRect(S->hWnd, &rect);
+        }
+        const int w = rect.right - rect.left;
+        const int h = rect.bottom - rect.top;
+
+        const Wide step = Wide{S->Length} * (Horizontal ? pLacet->UnitX : pLacet->UnitY);
+        if (Horizontal) {
+            Wx = X + step / 2 - w / 2;
+            Wy = Y - h / 2;
+        } else {
+            Wx = X - w / 2;
+            Wy = Y + step / 2 - h / 2;
+        }
+
+        MoveToEx(hdc, Clamp(X), Clamp(Y), nullptr);
+        if (Horizontal) {
+            X += step;
+        } else {
+            Y += step;
+        }
+        LineTo(hdc, Clamp(X), Clamp(Y));
+
+        if (S->hWnd != nullptr) {
+            MoveWindow(S->hWnd, Clamp(Wx), Clamp(Wy), w, h, TRUE);
+            ShowWindow(S->hWnd, pLacet->HideLignes ? SW_HIDE : SW_SHOW);
+        }
+        Horizontal = !Horizontal;
+    }
+
+    if (pen != nullptr) {
+        SelectObject(hdc, original);
+        DeleteObject(pen);
+    }
+}
