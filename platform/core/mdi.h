@@ -1,0 +1,36 @@
+// The multiple-document interface as the hosts and the rest of the core see
+// it: which windows are MDI clients, their documents in order, the active
+// one, and the entry point for the user activating a document in the toolkit.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <vector>
+
+namespace vorn::platform {
+
+// True for a live window of the "MDICLIENT" class.
+bool isMdiClient(HWND hwnd);
+// The documents of an MDI client in the order of its window list (the first
+// has the first child id). Empty for anything but a live MDI client.
+std::vector<HWND> mdiChildren(HWND client);
+// The active document of an MDI client, or null.
+HWND mdiActiveChild(HWND client);
+// True while the document is maximised / minimised inside its client.
+bool mdiIsMaximized(HWND child);
+bool mdiIsMinimized(HWND child);
+
+// The user activated a document in the toolkit (clicked its window or its
+// tab): the client activates it as WM_MDIACTIVATE would. False when `child`
+// is not a live MDI document or input to it is blocked.
+bool hostMdiChildActivated(HWND child);
+
+// ---- for the rest of the core
+// Registers the "MDICLIENT" class as built-in.
+void registerMdiClass();
+// A window is about to get WM_DESTROY (DestroyWindow).
+void mdiWindowDestroying(HWND hwnd);
+// Forget every client (resetCore).
+void resetMdi();
+
+}  // namespace vorn::platform
