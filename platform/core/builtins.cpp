@@ -1,25 +1,39 @@
 // The one place that wires the classes and services of the other core files
 // into the window manager. Each line here also keeps the file it names in the
 // link, which registration from static initialisers would not.
+#include "platform/core/accel.h"
+#include "platform/core/commdlg.h"
+#include "platform/core/controls.h"
+#include "platform/core/dialog.h"
 #include "platform/core/internal.h"
+#include "platform/core/mdi.h"
+#include "platform/core/menu.h"
 
 namespace vorn::platform {
 
 void registerBuiltinClasses()
 {
-    // One registerClassRecord(wc, true) per built-in class ("EDIT", "BUTTON",
-    // "STATIC", "MDICLIENT", "msctls_statusbar32"), or one call per file
-    // that registers its own.
+    // "msctls_statusbar32" is registered by InitCommonControls, as programs
+    // expect of the common controls.
+    registerControlClasses();
+    registerMdiClass();
+    registerDialogClass();
 }
 
 void resetExtensions()
 {
-    // Menus, accelerators, dialogs: drop their records between tests.
+    resetDialogs();
+    resetMdi();
+    resetMenus();
+    resetAccelerators();
+    resetCommDlg();
 }
 
-void windowDestroyingExtensions(HWND /*hwnd*/)
+void windowDestroyingExtensions(HWND hwnd)
 {
-    // Services that track windows hear of each one before its WM_DESTROY.
+    dialogWindowDestroying(hwnd);
+    mdiWindowDestroying(hwnd);
+    menuWindowDestroying(hwnd);
 }
 
 }  // namespace vorn::platform
