@@ -119,6 +119,20 @@ WindowState windowStateOf(const Window& w);
 SIZE clientSize(const Window& w);
 POINT clientOriginOnScreen(const Window& w);
 
+// ---------------------------------------------------------------- text
+// The longest prefix of `text` of at most `maxBytes` bytes that ends on a
+// UTF-8 character boundary.
+std::size_t utf8Prefix(std::string_view text, std::size_t maxBytes);
+// Copies `text` into `buffer` of `maxCount` bytes as WM_GETTEXT does: cut at a
+// character boundary, always NUL-terminated; returns the bytes copied (no
+// NUL). Nothing is written when buffer is null or maxCount <= 0.
+int copyTextOut(std::string_view text, char* buffer, int maxCount);
+
+// ---------------------------------------------------------------- painting
+// Marks the window (or a part of it, client coordinates) as needing paint and
+// tells the host. Returns false for a dead handle.
+bool invalidateWindow(HWND hwnd, const RECT* rect, bool erase);
+
 // ---------------------------------------------------------------- messages
 // Calls the window's current procedure now. Dead or null handle: 0 and
 // ERROR_INVALID_WINDOW_HANDLE. Same as SendMessageA.

@@ -1,0 +1,141 @@
+// Keyboard focus and activation. The focus moves inside SetFocus: the old
+// window hears WM_KILLFOCUS and the new one WM_SETFOCUS before it returns.
+#include "platform/core/state.h"
+
+#include <algorithm>
+
+namespace vorn::platform {
+namespace {
+
+using detail::state;
+
+constexpr WPARAM kInactive = 0;  // WA_INACTIVE
+constexpr WPARAM kActive = 1;    // WA_ACTIVE
+
+HWND aliveOrNull(HWND h)
+{
+    return findWindow(h) != nullptr ? h : nullptr;
+}
+
+HWND activate(HWND top, bool focusIt)
+{
+    detail::CoreState& s = state();
+    const HWND old = aliveOrNull(s.active);
+    if (top == old) {
+        return old;
+    }
+    s.active = top;
+    // The active window comes to the top of the top-level windows.
+    auto it = std::find(s.topLevel.begin(), s.topLevel.end(), top);
+    if (it != s.topLevel.end() && it != s.topLevel.begin()) {
+        s.topLevel.erase(it);
+        s.topLevel.insert(s.topLevel.begin(), top);
+        notifyWindowChanged(top, true);
+    }
+    if (old != nullptr) {
+        sendMessage(old, WM_ACTIVATE, kInactive, reinterpret_cast<LPARAM>(top));
+    }
+    if (findWindow(top) != nullptr) {
+        sendMessage(top, WM_ACTIVATE, kActive, reinterpret_cast<LPARAM>(old));
+    }
+    if (focusIt && findWindow(top) != nullptr && state().active == top &&
+        !isSelfOrDescendant(top, state().focus)) {
+        SetFocus(top);
+    }
+    return old;
+}
+
+}  // namespace
+}  // namespace vorn::platform
+
+using namespace vorn::platform;
+using vorn::platform::detail::state;
+
+HWND SetFocus(HWND hwnd)
+{
+    detail::CoreState& s = state();
+    const HWND previous = aliveOrNull(s.focus);
+    if (hwnd == nullptr) {
+        s.focus = nullptr;
+        if (previous != nullptr) {
+            sendMessage(previous, WM_KILLFOCUS, 0, 0);
+        }
+        return previous;
+    }
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    if (w->destroying || hwnd == state().desktop) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (hwnd == previous) {
+        return previous;
+    }
+    const HWND top = topLevelOf(hwnd);
+    if (top != nullptr && top != aliveOrNull(s.active)) {
+        activate(top, false);
+        if (findWindow(hwnd) == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+    }
+    // Activation may have moved the focus already.
+    const HWND losing = aliveOrNull(s.focus);
+    if (losing == hwnd) {
+        return previous;
+    }
+    // The focus is nowhere while the old window hears that it lost it, so a
+    // handler that moves the focus again cannot loop back into this one.
+    s.focus = nullptr;
+    if (losing != nullptr) {
+        sendMessage(losing, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    }
+    Window* again = findWindow(hwnd);
+    if (again == nullptr || again->destroying) {
+        return previous;
+    }
+    if (s.focus != nullptr) {
+        // The losing window's handler chose another window; it stands.
+        return previous;
+    }
+    s.focus = hwnd;
+    sendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(aliveOrNull(losing)), 0);
+    return previous;
+}
+
+HWND GetFocus()
+{
+    return aliveOrNull(state().focus);
+}
+
+HWND GetActiveWindow()
+{
+    return aliveOrNull(state().active);
+}
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    const HWND top = topLevelOf(hwnd);
+    if (top == nullptr || top == state().desktop) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return activate(top, true);
+}
+
+namespace vorn::platform {
+void hostActivatedWindow(HWND hwnd)
+{
+    const HWND top = topLevelOf(hwnd);
+    if (top == nullptr || isInputBlocked(top)) {
+        return;
+    }
+    activate(top, true);
+}
+}  // namespace vorn::platform

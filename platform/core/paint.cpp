@@ -1,0 +1,174 @@
+// Invalidation and the painting cycle: InvalidateRect marks, the host (or
+// GetMessage) asks for WM_PAINT, BeginPaint erases and hands out a context
+// over the host's canvas, EndPaint presents it.
+#include "platform/core/state.h"
+
+#include <algorithm>
+
+namespace vorn::platform {
+namespace {
+
+bool emptyRect(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+RECT unite(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+RECT intersect(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+bool invalidateWindow(HWND hwnd, const RECT* rect, bool erase)
+{
+    Window* w = findWindow(hwnd);
+    if (w == nullptr) {
+        return false;
+    }
+    const SIZE sz = clientSize(*w);
+    const RECT client{0, 0, sz.cx, sz.cy};
+    const RECT part = rect != nullptr ? intersect(*rect, client) : client;
+    if (emptyRect(part)) {
+        return true;
+    }
+    w->invalidRect = w->invalid ? unite(w->invalidRect, part) : part;
+    w->invalid = true;
+    w->erase = w->erase || erase;
+    activeHost().invalidate(hwnd);
+    return true;
+}
+
+bool paintWindow(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    if (w == nullptr || w->painting) {
+        return false;
+    }
+    if (!w->invalid) {
+        // The toolkit shows the window anew: all of it, background included.
+        invalidateWindow(hwnd, nullptr, true);
+    }
+    sendMessage(hwnd, WM_PAINT, 0, 0);
+    return true;
+}
+
+bool needsPaint(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    return w != nullptr && w->invalid;
+}
+
+}  // namespace vorn::platform
+
+using namespace vorn::platform;
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
+{
+    if (hwnd == nullptr) {
+        // The whole screen: every window of ours.
+        for (HWND h : allWindows()) {
+            invalidateWindow(h, nullptr, erase != FALSE);
+        }
+        return TRUE;
+    }
+    if (!invalidateWindow(hwnd, rect, erase != FALSE)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    if (w->invalid && !w->painting && IsWindowVisible(hwnd)) {
+        sendMessage(hwnd, WM_PAINT, 0, 0);
+    }
+    return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    if (ps == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    *ps = PAINTSTRUCT{};
+    const HDC hdc = detail::createDC(hwnd, activeHost().canvasFor(hwnd), true);
+    w = findWindow(hwnd);
+    ps->hdc = hdc;
+    ps->rcPaint = w->invalid ? w->invalidRect : RECT{0, 0, 0, 0};
+    const bool erase = w->erase;
+    // Validated first: what the painting invalidates again paints next time.
+    w->invalid = false;
+    w->erase = false;
+    w->painting = true;
+    if (erase) {
+        ps->fErase = sendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
+        if (findWindow(hwnd) == nullptr) {
+            // Destroyed while erasing: nothing left to paint.
+            detail::releaseDC(hdc, nullptr, nullptr);
+            ps->hdc = nullptr;
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+    }
+    return hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
+    if (ps == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    HWND owner = nullptr;
+    bool forPaint = false;
+    const bool released = detail::releaseDC(ps->hdc, &owner, &forPaint);
+    if (Window* w = findWindow(hwnd)) {
+        w->painting = false;
+        if (released) {
+            activeHost().present(hwnd);
+        }
+    }
+    return TRUE;
+}
+
+HDC GetDC(HWND hwnd)
+{
+    if (hwnd == nullptr) {
+        return detail::createDC(nullptr, detail::makeNullCanvas(), false);
+    }
+    if (windowOrError(hwnd) == nullptr) {
+        return nullptr;
+    }
+    return detail::createDC(hwnd, activeHost().canvasFor(hwnd), false);
+}
+
+int ReleaseDC(HWND /*hwnd*/, HDC hdc)
+{
+    HWND owner = nullptr;
+    bool forPaint = false;
+    if (!detail::releaseDC(hdc, &owner, &forPaint)) {
+        return 0;
+    }
+    if (owner != nullptr && findWindow(owner) != nullptr) {
+        activeHost().present(owner);
+    }
+    return 1;
+}

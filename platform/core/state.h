@@ -1,0 +1,88 @@
+// The window manager's global state, private to the files of the core that
+// implement windows, messages, focus and painting.
+#pragma once
+
+#include "platform/core/internal.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vorn::platform::detail {
+
+struct QueuedMessage {
+    MSG msg{};
+    KeyState keys = 0;
+};
+
+struct RetrievedMessage {
+    MSG msg{};
+    KeyState keys = 0;
+};
+
+struct CoreState {
+    // Windows, by handle number. Numbers are never reused, even across resets.
+    std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    std::vector<HWND> topLevel;  // z-order, top first
+    std::vector<std::unique_ptr<Window>> graveyard;
+    std::uintptr_t nextHandle = 0x10000;
+    HWND desktop = nullptr;
+
+    // Classes
+    std::vector<std::unique_ptr<WindowClass>> classes;
+    ATOM nextAtom = 0xC000;
+    bool builtinsRegistered = false;
+
+    // Queue
+    std::deque<QueuedMessage> queue;
+    bool quitPosted = false;
+    int quitCode = 0;
+    std::deque<RetrievedMessage> recent;  // last retrieved, for DispatchMessageA
+    std::unordered_set<std::uintptr_t> paintedThisRound;
+    KeyState keys = 0;
+    int sendDepth = 0;
+
+    // Focus and activation
+    HWND focus = nullptr;
+    HWND active = nullptr;
+
+    // Modal scopes: the window that may still get input (null: none).
+    std::vector<HWND> modalStack;
+};
+
+CoreState& state();
+
+inline std::uintptr_t key(HWND h)
+{
+    return reinterpret_cast<std::uintptr_t>(h);
+}
+
+// A class named by a string or by its atom (MAKEINTRESOURCE form), or null.
+const WindowClass* findClassByNameOrAtom(LPCSTR name);
+bool classInUse(const WindowClass* c);
+void unregisterNonBuiltinClasses();
+
+// Frees the records of destroyed windows once no procedure can hold them.
+void collectGraveyard();
+// Device contexts (gdi.cpp): one over a canvas of a window (null: the screen,
+// which draws nothing).
+HDC createDC(HWND hwnd, std::unique_ptr<Canvas> canvas, bool forPaint);
+// Frees the context; false for an unknown handle. `owner` gets its window.
+bool releaseDC(HDC hdc, HWND* owner, bool* forPaint);
+// A canvas that draws nothing and measures with the fixed font metrics.
+std::unique_ptr<Canvas> makeNullCanvas();
+
+// Geometry and visibility changes shared by the window calls and the host.
+void applyRect(HWND hwnd, const RECT& r, bool repaint, bool tellHost);
+bool applyVisibility(HWND hwnd, bool show);
+void destroyAllWindows();
+
+// Releases every device context and created GDI object (reset).
+void resetGdi();
+// Empties the queue and the message state (reset).
+void resetMessages();
+
+}  // namespace vorn::platform::detail

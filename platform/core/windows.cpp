@@ -1,0 +1,1256 @@
+// Window records: creation, destruction, geometry, visibility, z-order, text
+// and the per-window values, and the default window procedure.
+#include "platform/core/state.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace vorn::platform {
+namespace detail {
+
+CoreState& state()
+{
+    static CoreState s;
+    return s;
+}
+
+void collectGraveyard()
+{
+    // Only when no procedure is running can no one hold a dead record.
+    if (state().sendDepth == 0) {
+        state().graveyard.clear();
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::key;
+using detail::state;
+
+LONG clampLong(long long v)
+{
+    return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+std::vector<HWND>& siblingList(const Window& w)
+{
+    if (w.parent != nullptr) {
+        if (Window* p = findWindow(w.parent)) {
+            return p->children;
+        }
+    }
+    return state().topLevel;
+}
+
+void eraseFrom(std::vector<HWND>& list, HWND h)
+{
+    list.erase(std::remove(list.begin(), list.end(), h), list.end());
+}
+
+LRESULT CALLBACK desktopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+WPARAM sizeKind(const Window& w)
+{
+    if ((w.style & WS_MINIMIZE) != 0) {
+        return SIZE_MINIMIZED;
+    }
+    if ((w.style & WS_MAXIMIZE) != 0) {
+        return SIZE_MAXIMIZED;
+    }
+    return SIZE_RESTORED;
+}
+
+LPARAM sizeParam(const Window& w)
+{
+    const SIZE sz = clientSize(w);
+    return MAKELPARAM(static_cast<unsigned>(sz.cx), static_cast<unsigned>(sz.cy));
+}
+
+// WM_MOVE's lParam: the client origin in the parent's client coordinates.
+LPARAM moveParam(const Window& w)
+{
+    return MAKELPARAM(static_cast<unsigned>(clampLong((long long)w.rect.left + w.insets.left)),
+                      static_cast<unsigned>(clampLong((long long)w.rect.top + w.insets.top)));
+}
+
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+void invalidateTree(HWND hwnd, bool erase)
+{
+    invalidateWindow(hwnd, nullptr, erase);
+    for (HWND c : childrenOf(hwnd)) {
+        if (Window* cw = findWindow(c); cw != nullptr && cw->visible) {
+            invalidateTree(c, erase);
+        }
+    }
+}
+
+// The part of the parent that the window covered, so it paints there again.
+void exposeInParent(const Window& w, const RECT& area)
+{
+    if (w.parent == nullptr) {
+        return;
+    }
+    RECT r = area;
+    if (Window* p = findWindow(w.parent)) {
+        // The rect is in the parent's client coordinates already.
+        invalidateWindow(p->hwnd, &r, true);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lookups
+
+Window* findWindow(HWND hwnd)
+{
+    if (hwnd == nullptr) {
+        return nullptr;
+    }
+    auto it = state().windows.find(key(hwnd));
+    if (it == state().windows.end() || it->second->destroyed) {
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+Window* windowOrError(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    }
+    return w;
+}
+
+HWND desktopWindow()
+{
+    detail::CoreState& s = state();
+    if (s.desktop == nullptr) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = desktopProc;
+        wc.lpszClassName = "#32769";
+        registerClassRecord(wc, true);
+        auto w = std::make_unique<Window>();
+        w->hwnd = reinterpret_cast<HWND>(s.nextHandle++);
+        w->cls = findClass("#32769");
+        w->proc = desktopProc;
+        w->rect = RECT{0, 0, 1920, 1080};
+        w->visible = true;
+        w->style = WS_VISIBLE | WS_POPUP;
+        w->created = true;
+        s.desktop = w->hwnd;
+        s.windows.emplace(key(w->hwnd), std::move(w));
+    }
+    return s.desktop;
+}
+
+std::vector<HWND> childrenOf(HWND parent)
+{
+    if (parent == nullptr || parent == state().desktop) {
+        return state().topLevel;
+    }
+    if (Window* w = findWindow(parent)) {
+        return w->children;
+    }
+    return {};
+}
+
+namespace {
+void collectTree(HWND h, std::vector<HWND>& out)
+{
+    out.push_back(h);
+    for (HWND c : childrenOf(h)) {
+        collectTree(c, out);
+    }
+}
+}  // namespace
+
+std::vector<HWND> allWindows()
+{
+    std::vector<HWND> out;
+    for (HWND h : state().topLevel) {
+        collectTree(h, out);
+    }
+    return out;
+}
+
+bool isSelfOrDescendant(HWND ancestor, HWND hwnd)
+{
+    if (ancestor == nullptr) {
+        return false;
+    }
+    for (Window* w = findWindow(hwnd); w != nullptr; w = findWindow(w->parent)) {
+        if (w->hwnd == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+HWND topLevelOf(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    while (w != nullptr && w->parent != nullptr) {
+        Window* p = findWindow(w->parent);
+        if (p == nullptr) {
+            break;
+        }
+        w = p;
+    }
+    return w != nullptr ? w->hwnd : nullptr;
+}
+
+SIZE clientSize(const Window& w)
+{
+    const long long cx = (long long)w.rect.right - w.rect.left - w.insets.left - w.insets.right;
+    const long long cy = (long long)w.rect.bottom - w.rect.top - w.insets.top - w.insets.bottom;
+    return SIZE{clampLong(std::max<long long>(cx, 0)), clampLong(std::max<long long>(cy, 0))};
+}
+
+namespace {
+POINT windowOriginOnScreen(const Window& w)
+{
+    long long x = w.rect.left;
+    long long y = w.rect.top;
+    if (w.parent != nullptr) {
+        if (Window* p = findWindow(w.parent)) {
+            const POINT po = clientOriginOnScreen(*p);
+            x += po.x;
+            y += po.y;
+        }
+    }
+    return POINT{clampLong(x), clampLong(y)};
+}
+}  // namespace
+
+POINT clientOriginOnScreen(const Window& w)
+{
+    const POINT o = windowOriginOnScreen(w);
+    return POINT{clampLong((long long)o.x + w.insets.left),
+                 clampLong((long long)o.y + w.insets.top)};
+}
+
+WindowState windowStateOf(const Window& w)
+{
+    WindowState st;
+    st.hwnd = w.hwnd;
+    st.parent = w.parent;
+    st.className = w.cls != nullptr ? w.cls->name : std::string();
+    st.title = w.title;
+    st.style = w.style;
+    st.exStyle = w.exStyle;
+    st.rect = w.rect;
+    st.visible = w.visible;
+    st.enabled = w.enabled;
+    return st;
+}
+
+void notifyWindowChanged(HWND hwnd, bool zOrderChanged)
+{
+    if (Window* w = findWindow(hwnd); w != nullptr && hwnd != state().desktop) {
+        activeHost().windowChanged(windowStateOf(*w), zOrderChanged);
+    }
+}
+
+// ---------------------------------------------------------------- text helpers
+
+std::size_t utf8Prefix(std::string_view text, std::size_t maxBytes)
+{
+    if (maxBytes >= text.size()) {
+        return text.size();
+    }
+    std::size_t n = maxBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
+        --n;
+    }
+    return n;
+}
+
+int copyTextOut(std::string_view text, char* buffer, int maxCount)
+{
+    if (buffer == nullptr || maxCount <= 0) {
+        return 0;
+    }
+    const std::size_t n = utf8Prefix(text, static_cast<std::size_t>(maxCount) - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+// ---------------------------------------------------------------- geometry (internal)
+
+namespace detail {
+
+// Sets the window's rectangle and sends WM_MOVE / WM_SIZE for what changed.
+void applyRect(HWND hwnd, const RECT& r, bool repaint, bool tellHost)
+{
+    Window* w = findWindow(hwnd);
+    if (w == nullptr) {
+        return;
+    }
+    const RECT old = w->rect;
+    if (sameRect(old, r)) {
+        return;
+    }
+    const SIZE oldClient = clientSize(*w);
+    w->rect = r;
+    const SIZE newClient = clientSize(*w);
+    const bool moved = old.left != r.left || old.top != r.top;
+    const bool sized = oldClient.cx != newClient.cx || oldClient.cy != newClient.cy;
+    if (tellHost) {
+        notifyWindowChanged(hwnd);
+    }
+    if (repaint && w->visible) {
+        invalidateWindow(hwnd, nullptr, true);
+        if (!contains(r, old)) {
+            exposeInParent(*w, old);
+        }
+    }
+    if (moved) {
+        if (Window* again = findWindow(hwnd)) {
+            sendMessage(hwnd, WM_MOVE, 0, moveParam(*again));
+        }
+    }
+    if (sized) {
+        if (Window* again = findWindow(hwnd)) {
+            sendMessage(hwnd, WM_SIZE, sizeKind(*again), sizeParam(*again));
+        }
+    }
+}
+
+// Shows or hides; returns whether it was visible. Sends WM_SHOWWINDOW when
+// the visibility changes.
+bool applyVisibility(HWND hwnd, bool show)
+{
+    Window* w = findWindow(hwnd);
+    if (w == nullptr) {
+        return false;
+    }
+    const bool was = w->visible;
+    if (was == show) {
+        return was;
+    }
+    sendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    w = findWindow(hwnd);
+    if (w == nullptr) {
+        return was;
+    }
+    w->visible = show;
+    if (show) {
+        w->style |= WS_VISIBLE;
+    } else {
+        w->style &= ~WS_VISIBLE;
+    }
+    notifyWindowChanged(hwnd);
+    if (show) {
+        invalidateTree(hwnd, true);
+    } else {
+        if (Window* again = findWindow(hwnd)) {
+            exposeInParent(*again, again->rect);
+        }
+        // A hidden window keeps no keyboard focus: it goes to the parent.
+        if (isSelfOrDescendant(hwnd, state().focus)) {
+            Window* again = findWindow(hwnd);
+            SetFocus(again != nullptr ? again->parent : nullptr);
+        }
+        if (state().active == hwnd) {
+            state().active = nullptr;
+        }
+    }
+    return was;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- destruction (internal)
+
+namespace {
+
+void destroyPhaseOne(HWND hwnd, std::vector<HWND>& order)
+{
+    Window* w = findWindow(hwnd);
+    if (w == nullptr || w->destroying) {
+        return;
+    }
+    w->destroying = true;
+    order.push_back(hwnd);
+    windowDestroyingExtensions(hwnd);
+    sendMessage(hwnd, WM_DESTROY, 0, 0);
+    for (HWND c : childrenOf(hwnd)) {
+        destroyPhaseOne(c, order);
+    }
+}
+
+void finishRecord(HWND hwnd)
+{
+    detail::CoreState& s = state();
+    auto it = s.windows.find(key(hwnd));
+    if (it == s.windows.end() || it->second->destroyed) {
+        return;
+    }
+    Window* w = it->second.get();
+    w->destroyed = true;
+    w->visible = false;
+    eraseFrom(siblingList(*w), hwnd);
+    for (HWND c : w->children) {
+        // Children created too late for the first phase lose their parent link.
+        if (Window* cw = findWindow(c)) {
+            cw->parent = nullptr;
+        }
+    }
+    if (s.focus == hwnd) {
+        s.focus = nullptr;
+    }
+    if (s.active == hwnd) {
+        s.active = nullptr;
+    }
+    s.paintedThisRound.erase(key(hwnd));
+    std::unique_ptr<Window> rec = std::move(it->second);
+    s.windows.erase(it);
+    s.graveyard.push_back(std::move(rec));
+    activeHost().windowDestroyed(hwnd);
+}
+
+void destroyPhaseTwo(HWND hwnd)
+{
+    auto it = state().windows.find(key(hwnd));
+    if (it == state().windows.end() || it->second->destroyed) {
+        return;
+    }
+    for (HWND c : childrenOf(hwnd)) {
+        destroyPhaseTwo(c);
+    }
+    sendMessage(hwnd, WM_NCDESTROY, 0, 0);
+    finishRecord(hwnd);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reset
+
+namespace detail {
+void destroyAllWindows()
+{
+    // Destroy through the normal path so procedures free their records.
+    for (int guard = 0; guard < 1000 && !state().topLevel.empty(); ++guard) {
+        DestroyWindow(state().topLevel.back());
+    }
+    // Whatever refused to go (a procedure recreating windows) is dropped.
+    while (!state().topLevel.empty()) {
+        finishRecord(state().topLevel.back());
+    }
+}
+}  // namespace detail
+
+}  // namespace vorn::platform
+
+using namespace vorn::platform;
+using vorn::platform::detail::state;
+
+// ---------------------------------------------------------------- classes and windows
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param)
+{
+    desktopWindow();
+    const WindowClass* cls = detail::findClassByNameOrAtom(className);
+    if (cls == nullptr) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    HWND parentHwnd = nullptr;
+    HWND ownerHwnd = nullptr;
+    if (parent != nullptr && parent != state().desktop) {
+        Window* p = findWindow(parent);
+        if (p == nullptr || p->destroying) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        if ((style & WS_CHILD) != 0) {
+            parentHwnd = parent;
+        } else {
+            ownerHwnd = topLevelOf(parent);
+        }
+    } else if ((style & WS_CHILD) != 0) {
+        SetLastError(ERROR_TLW_WITH_WSCHILD);
+        return nullptr;
+    }
+
+    detail::CoreState& s = state();
+    if ((style & WS_CHILD) == 0) {
+        if (x == CW_USEDEFAULT) {
+            // Cascade new top-level windows so that they do not stack exactly.
+            const int step = static_cast<int>(s.topLevel.size() % 8) * 24;
+            x = 32 + step;
+            y = 32 + step;
+        }
+        if (width == CW_USEDEFAULT) {
+            width = 640;
+            height = 480;
+        } else if (height == CW_USEDEFAULT) {
+            height = 480;
+        }
+    } else {
+        if (x == CW_USEDEFAULT) {
+            x = 0;
+            y = 0;
+        }
+        if (width == CW_USEDEFAULT) {
+            width = 0;
+            height = 0;
+        } else if (height == CW_USEDEFAULT) {
+            height = 0;
+        }
+    }
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+
+    auto rec = std::make_unique<Window>();
+    const HWND hwnd = reinterpret_cast<HWND>(s.nextHandle++);
+    rec->hwnd = hwnd;
+    rec->cls = cls;
+    rec->proc = cls->proc;
+    rec->parent = parentHwnd;
+    rec->owner = ownerHwnd;
+    rec->style = style & ~WS_VISIBLE;
+    rec->exStyle = exStyle;
+    if ((style & WS_CHILD) != 0) {
+        rec->id = static_cast<LONG_PTR>(reinterpret_cast<std::uintptr_t>(menu));
+    } else {
+        rec->menu = menu;
+    }
+    rec->rect = RECT{x, y, clampLong((long long)x + width), clampLong((long long)y + height)};
+    rec->enabled = (style & WS_DISABLED) == 0;
+    rec->instance = instance;
+    rec->extra.assign(static_cast<std::size_t>(cls->wndExtra), 0);
+    s.windows.emplace(key(hwnd), std::move(rec));
+    if (parentHwnd != nullptr) {
+        Window* p = findWindow(parentHwnd);
+        p->children.insert(p->children.begin(), hwnd);
+    } else {
+        s.topLevel.insert(s.topLevel.begin(), hwnd);
+    }
+    activeHost().windowCreated(windowStateOf(*findWindow(hwnd)));
+
+    CREATESTRUCTA cs{};
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.cy = height;
+    cs.cx = width;
+    cs.y = y;
+    cs.x = x;
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.style = static_cast<LONG>(style);
+    cs.dwExStyle = exStyle;
+
+    // A refusing procedure may set its own reason; otherwise the creation
+    // reports that it was cancelled.
+    SetLastError(ERROR_SUCCESS);
+    const LRESULT nc = sendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs));
+    if (findWindow(hwnd) == nullptr || nc == 0) {
+        const DWORD err = GetLastError();
+        if (findWindow(hwnd) != nullptr) {
+            findWindow(hwnd)->destroying = true;
+            sendMessage(hwnd, WM_NCDESTROY, 0, 0);
+            finishRecord(hwnd);
+        }
+        SetLastError(err != ERROR_SUCCESS ? err : ERROR_CANCELLED);
+        return nullptr;
+    }
+    const LRESULT cr = sendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
+    if (findWindow(hwnd) == nullptr || cr == -1) {
+        const DWORD err = GetLastError();
+        DestroyWindow(hwnd);
+        SetLastError(err != ERROR_SUCCESS ? err : ERROR_CANCELLED);
+        return nullptr;
+    }
+    findWindow(hwnd)->created = true;
+    if (Window* w = findWindow(hwnd)) {
+        sendMessage(hwnd, WM_SIZE, sizeKind(*w), sizeParam(*w));
+    }
+    if (Window* w = findWindow(hwnd)) {
+        sendMessage(hwnd, WM_MOVE, 0, moveParam(*w));
+    }
+    if (findWindow(hwnd) == nullptr) {
+        SetLastError(ERROR_CANCELLED);
+        return nullptr;
+    }
+    if (menu != nullptr && (style & WS_CHILD) == 0) {
+        activeHost().menuBarChanged(hwnd);
+    }
+    if ((style & WS_VISIBLE) != 0) {
+        if (Window* w = findWindow(hwnd)) {
+            w->visible = true;
+            w->style |= WS_VISIBLE;
+            notifyWindowChanged(hwnd);
+            invalidateTree(hwnd, true);
+            if (w->parent == nullptr) {
+                SetActiveWindow(hwnd);
+            }
+        }
+    }
+    if (findWindow(hwnd) == nullptr) {
+        SetLastError(ERROR_CANCELLED);
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    if (hwnd == state().desktop) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (w->destroying) {
+        // Already on its way out (a procedure destroying itself again).
+        return TRUE;
+    }
+    // Windows owned by a top-level window go first (its dialogs).
+    if (w->parent == nullptr) {
+        std::vector<HWND> owned;
+        for (HWND t : state().topLevel) {
+            if (Window* tw = findWindow(t); tw != nullptr && tw->owner == hwnd) {
+                owned.push_back(t);
+            }
+        }
+        for (HWND o : owned) {
+            DestroyWindow(o);
+        }
+        w = findWindow(hwnd);
+        if (w == nullptr || w->destroying) {
+            return TRUE;
+        }
+    }
+    const HWND parent = w->parent;
+    const HWND owner = w->owner;
+    if (isSelfOrDescendant(hwnd, state().focus)) {
+        SetFocus(parent);
+    }
+    const bool wasActive = state().active == hwnd;
+    if (wasActive) {
+        state().active = nullptr;
+    }
+    std::vector<HWND> order;
+    destroyPhaseOne(hwnd, order);
+    destroyPhaseTwo(hwnd);
+    // A phase-one window that the tree no longer holds (reparented) still ends.
+    for (HWND h : order) {
+        auto it = state().windows.find(key(h));
+        if (it != state().windows.end() && !it->second->destroyed) {
+            sendMessage(h, WM_NCDESTROY, 0, 0);
+            finishRecord(h);
+        }
+    }
+    if (wasActive && owner != nullptr && findWindow(owner) != nullptr) {
+        SetActiveWindow(owner);
+    }
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd)
+{
+    return findWindow(hwnd) != nullptr ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    for (; w != nullptr; w = findWindow(w->parent)) {
+        if (!w->visible) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd)
+{
+    if (parent == nullptr || parent == hwnd) {
+        return FALSE;
+    }
+    Window* w = findWindow(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    return isSelfOrDescendant(parent, w->parent) ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND hwnd)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    return (w->style & WS_CHILD) != 0 ? w->parent : w->owner;
+}
+
+HWND GetWindow(HWND hwnd, UINT cmd)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    if (cmd == GW_CHILD) {
+        const std::vector<HWND> kids = childrenOf(hwnd);
+        return kids.empty() ? nullptr : kids.front();
+    }
+    if (cmd == GW_OWNER) {
+        return w->owner;
+    }
+    if (cmd > GW_HWNDPREV) {
+        SetLastError(ERROR_INVALID_GW_COMMAND);
+        return nullptr;
+    }
+    if (hwnd == state().desktop) {
+        return nullptr;
+    }
+    const std::vector<HWND>& sib = siblingList(*w);
+    if (sib.empty()) {
+        return nullptr;
+    }
+    auto it = std::find(sib.begin(), sib.end(), hwnd);
+    switch (cmd) {
+        case GW_HWNDFIRST:
+            return sib.front();
+        case GW_HWNDLAST:
+            return sib.back();
+        case GW_HWNDNEXT:
+            return (it == sib.end() || it + 1 == sib.end()) ? nullptr : *(it + 1);
+        default:  // GW_HWNDPREV
+            return (it == sib.end() || it == sib.begin()) ? nullptr : *(it - 1);
+    }
+}
+
+BOOL ShowWindow(HWND hwnd, int cmdShow)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    bool show = true;
+    bool activate = true;
+    const DWORD before = w->style;
+    switch (cmdShow) {
+        case SW_HIDE:
+            show = false;
+            activate = false;
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+            activate = cmdShow == SW_SHOWMINIMIZED;
+            break;
+        case SW_SHOWMAXIMIZED:
+            w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+        case SW_SHOWDEFAULT:
+            // No start-up information is handed to this program: the default
+            // show state is the normal one.
+            w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+            break;
+        case SW_SHOW:
+            break;
+        case SW_SHOWNA:
+        case SW_SHOWNOACTIVATE:
+            activate = false;
+            break;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+    }
+    const bool styleChanged = before != w->style;
+    const bool topLevel = w->parent == nullptr;
+    const bool was = detail::applyVisibility(hwnd, show);
+    if (styleChanged && findWindow(hwnd) != nullptr) {
+        notifyWindowChanged(hwnd);
+    }
+    if (activate && topLevel && findWindow(hwnd) != nullptr) {
+        SetActiveWindow(hwnd);
+    }
+    return was ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    const bool wasDisabled = !w->enabled;
+    const bool want = enable != FALSE;
+    if (w->enabled != want) {
+        w->enabled = want;
+        if (want) {
+            w->style &= ~WS_DISABLED;
+        } else {
+            w->style |= WS_DISABLED;
+            // A disabled window cannot keep the keyboard focus.
+            if (isSelfOrDescendant(hwnd, state().focus)) {
+                SetFocus(nullptr);
+            }
+        }
+        notifyWindowChanged(hwnd);
+        sendMessage(hwnd, WM_ENABLE, want ? TRUE : FALSE, 0);
+    }
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    return (w != nullptr && w->enabled) ? TRUE : FALSE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const RECT r{x, y, clampLong((long long)x + width), clampLong((long long)y + height)};
+    detail::applyRect(hwnd, r, repaint != FALSE, true);
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    if (hwnd == state().desktop) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if ((flags & SWP_NOZORDER) == 0) {
+        std::vector<HWND>& sib = siblingList(*w);
+        auto it = std::find(sib.begin(), sib.end(), hwnd);
+        if (it != sib.end()) {
+            const std::vector<HWND> before = sib;
+            if (insertAfter == HWND_TOP) {
+                sib.erase(it);
+                sib.insert(sib.begin(), hwnd);
+            } else if (insertAfter == HWND_BOTTOM) {
+                sib.erase(it);
+                sib.push_back(hwnd);
+            } else if (insertAfter != hwnd &&
+                       std::find(sib.begin(), sib.end(), insertAfter) != sib.end()) {
+                sib.erase(it);
+                sib.insert(std::find(sib.begin(), sib.end(), insertAfter) + 1, hwnd);
+            }
+            if (before != sib) {
+                notifyWindowChanged(hwnd, sib.front() == hwnd);
+            }
+        }
+    }
+    w = findWindow(hwnd);
+    RECT r = w->rect;
+    if ((flags & SWP_NOMOVE) == 0) {
+        const long long wdt = (long long)r.right - r.left;
+        const long long hgt = (long long)r.bottom - r.top;
+        r = RECT{x, y, clampLong(x + wdt), clampLong(y + hgt)};
+    }
+    if ((flags & SWP_NOSIZE) == 0) {
+        r.right = clampLong((long long)r.left + std::max(cx, 0));
+        r.bottom = clampLong((long long)r.top + std::max(cy, 0));
+    }
+    detail::applyRect(hwnd, r, (flags & SWP_NOREDRAW) == 0, true);
+    if ((flags & SWP_SHOWWINDOW) != 0) {
+        ShowWindow(hwnd, (flags & SWP_NOACTIVATE) != 0 ? SW_SHOWNA : SW_SHOW);
+    } else if ((flags & SWP_HIDEWINDOW) != 0) {
+        ShowWindow(hwnd, SW_HIDE);
+    }
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    if (rect == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const POINT o = windowOriginOnScreen(*w);
+    rect->left = o.x;
+    rect->top = o.y;
+    rect->right = clampLong((long long)o.x + ((long long)w->rect.right - w->rect.left));
+    rect->bottom = clampLong((long long)o.y + ((long long)w->rect.bottom - w->rect.top));
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    if (rect == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const SIZE sz = clientSize(*w);
+    *rect = RECT{0, 0, sz.cx, sz.cy};
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* pt)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    if (pt == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const POINT o = clientOriginOnScreen(*w);
+    pt->x = clampLong((long long)pt->x - o.x);
+    pt->y = clampLong((long long)pt->y - o.y);
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* pt)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return FALSE;
+    }
+    if (pt == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const POINT o = clientOriginOnScreen(*w);
+    pt->x = clampLong((long long)pt->x + o.x);
+    pt->y = clampLong((long long)pt->y + o.y);
+    return TRUE;
+}
+
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount)
+{
+    if (buffer != nullptr && maxCount > 0) {
+        buffer[0] = '\0';
+    }
+    if (windowOrError(hwnd) == nullptr) {
+        return 0;
+    }
+    if (buffer == nullptr || maxCount <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const LRESULT n = sendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                  reinterpret_cast<LPARAM>(buffer));
+    // Whatever the procedure did, the buffer ends within maxCount.
+    if (std::memchr(buffer, '\0', static_cast<std::size_t>(maxCount)) == nullptr) {
+        buffer[maxCount - 1] = '\0';
+    }
+    if (n < 0 || n >= maxCount) {
+        return static_cast<int>(std::strlen(buffer));
+    }
+    return static_cast<int>(n);
+}
+
+int GetWindowTextLengthA(HWND hwnd)
+{
+    if (windowOrError(hwnd) == nullptr) {
+        return 0;
+    }
+    return static_cast<int>(sendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
+{
+    if (windowOrError(hwnd) == nullptr) {
+        return FALSE;
+    }
+    return sendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return 0;
+    }
+    switch (index) {
+        case GWL_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWL_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWL_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>((w->style & WS_CHILD) != 0 ? w->parent : w->owner);
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+        case GWL_USERDATA:
+            return w->userData;
+        case GWL_ID:
+            return w->id;
+        default:
+            break;
+    }
+    if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+        LONG_PTR v = 0;
+        std::memcpy(&v, w->extra.data() + index, sizeof(v));
+        return v;
+    }
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return 0;
+    }
+    LONG_PTR old = 0;
+    switch (index) {
+        case GWL_WNDPROC:
+            if (value == 0) {
+                // A window without a procedure could not answer anything.
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
+            }
+            old = reinterpret_cast<LONG_PTR>(w->proc);
+            w->proc = reinterpret_cast<WNDPROC>(value);
+            return old;
+        case GWL_HINSTANCE:
+            old = reinterpret_cast<LONG_PTR>(w->instance);
+            w->instance = reinterpret_cast<HINSTANCE>(value);
+            return old;
+        case GWL_HWNDPARENT:
+            old = reinterpret_cast<LONG_PTR>(w->owner);
+            if ((w->style & WS_CHILD) == 0) {
+                w->owner = reinterpret_cast<HWND>(value);
+            }
+            return old;
+        case GWL_STYLE: {
+            old = static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+            const DWORD style = static_cast<DWORD>(value);
+            w->style = style;
+            w->visible = (style & WS_VISIBLE) != 0;
+            w->enabled = (style & WS_DISABLED) == 0;
+            notifyWindowChanged(hwnd);
+            return old;
+        }
+        case GWL_EXSTYLE:
+            old = static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+            w->exStyle = static_cast<DWORD>(value);
+            notifyWindowChanged(hwnd);
+            return old;
+        case GWL_USERDATA:
+            old = w->userData;
+            w->userData = value;
+            return old;
+        case GWL_ID:
+            old = w->id;
+            w->id = value;
+            return old;
+        default:
+            break;
+    }
+    if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+        std::memcpy(&old, w->extra.data() + index, sizeof(old));
+        std::memcpy(w->extra.data() + index, &value, sizeof(value));
+        return old;
+    }
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+}
+
+namespace {
+// Pointer-sized values do not fit the 32-bit calls; they are refused as on
+// any 64-bit build of the platform rather than silently cut.
+bool pointerIndex(int index)
+{
+    return index == GWL_WNDPROC || index == GWL_HINSTANCE || index == GWL_HWNDPARENT;
+}
+}  // namespace
+
+LONG GetWindowLongA(HWND hwnd, int index)
+{
+    if (pointerIndex(index) && sizeof(LONG_PTR) > sizeof(LONG)) {
+        if (windowOrError(hwnd) != nullptr) {
+            SetLastError(ERROR_INVALID_INDEX);
+        }
+        return 0;
+    }
+    if (index >= 0) {
+        Window* w = windowOrError(hwnd);
+        if (w == nullptr) {
+            return 0;
+        }
+        if (static_cast<std::size_t>(index) + sizeof(LONG) > w->extra.size()) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        LONG v = 0;
+        std::memcpy(&v, w->extra.data() + index, sizeof(v));
+        return v;
+    }
+    return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
+}
+
+LONG SetWindowLongA(HWND hwnd, int index, LONG value)
+{
+    if (pointerIndex(index) && sizeof(LONG_PTR) > sizeof(LONG)) {
+        if (windowOrError(hwnd) != nullptr) {
+            SetLastError(ERROR_INVALID_INDEX);
+        }
+        return 0;
+    }
+    if (index >= 0) {
+        Window* w = windowOrError(hwnd);
+        if (w == nullptr) {
+            return 0;
+        }
+        if (static_cast<std::size_t>(index) + sizeof(LONG) > w->extra.size()) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        LONG old = 0;
+        std::memcpy(&old, w->extra.data() + index, sizeof(old));
+        std::memcpy(w->extra.data() + index, &value, sizeof(value));
+        return old;
+    }
+    return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = findWindow(hwnd);
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (msg) {
+        case WM_NCCREATE: {
+            const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            if (cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName)) {
+                w->title = cs->lpszName;
+                notifyWindowChanged(hwnd);
+            }
+            return TRUE;
+        }
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps{};
+            if (BeginPaint(hwnd, &ps) != nullptr) {
+                EndPaint(hwnd, &ps);
+            }
+            return 0;
+        }
+        case WM_ERASEBKGND: {
+            if (w->cls == nullptr || w->cls->background == nullptr) {
+                return 0;
+            }
+            RECT rc{};
+            GetClientRect(hwnd, &rc);
+            FillRect(reinterpret_cast<HDC>(wParam), &rc, w->cls->background);
+            return 1;
+        }
+        case WM_SETTEXT: {
+            const char* text = reinterpret_cast<const char*>(lParam);
+            w->title = text != nullptr ? text : "";
+            notifyWindowChanged(hwnd);
+            return TRUE;
+        }
+        case WM_GETTEXT:
+            return copyTextOut(
+                w->title, reinterpret_cast<char*>(lParam),
+                wParam > static_cast<WPARAM>(INT_MAX) ? INT_MAX : static_cast<int>(wParam));
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(w->title.size());
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                sendMessage(hwnd, WM_CLOSE, 0, 0);
+            }
+            return 0;
+        case WM_MOUSEWHEEL:
+            // A child that leaves the wheel lets its parent have it.
+            if ((w->style & WS_CHILD) != 0 && w->parent != nullptr) {
+                return sendMessage(w->parent, msg, wParam, lParam);
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (proc == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return proc(hwnd, msg, wParam, lParam);
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    if (windowOrError(dialog) == nullptr) {
+        return nullptr;
+    }
+    for (HWND c : childrenOf(dialog)) {
+        if (Window* cw = findWindow(c); cw != nullptr && cw->id == id) {
+            return c;
+        }
+    }
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return 0;
+    }
+    return static_cast<int>(w->id);
+}
+
+HWND GetDesktopWindow()
+{
+    return desktopWindow();
+}
