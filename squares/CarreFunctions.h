@@ -53,11 +53,13 @@ struct CSQ {
 // ---------------------------------------------------------------------------
 
 // Appends the lattice points of the move (x0, y0) -> (x1, y1) after its start,
-// up to and including its end. The move must run along one axis.
+// up to and including its end. The move must run along one axis; a move that
+// changes both coordinates would never reach its end and appends nothing.
 void AddLinePoints(std::vector<CP>& points, int x0, int y0, int x1, int y1);
 
 // True when the move (x0, y0) -> (x1, y1) runs into a point of `points`. The
-// start is never tested; with LastLine set, (0, 0) never counts.
+// start is never tested; with LastLine set, (0, 0) never counts. A move that
+// changes both coordinates answers false.
 bool LineHit(const std::vector<CP>& points, int x0, int y0, int x1, int y1, bool LastLine);
 
 // True when `point` is NOT in `points` (a linear scan from the front).
@@ -122,6 +124,9 @@ struct SearchOptions {
     // and the total (in pairs of points tried); answering false stops the
     // search. May be empty.
     std::function<bool(std::size_t done, std::size_t total)> progress;
+    // Pairs of points per unit of work handed to a thread (and per progress
+    // call); 0 chooses a size that balances the threads.
+    std::size_t chunkPairs = 0;
 };
 
 // Replaces `squares` by every square whose four corners are in `points`, each

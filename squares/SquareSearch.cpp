@@ -247,7 +247,9 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
     // Chunks of roughly equal work: small enough for the threads to balance
     // and for the progress callback to come often, big enough to be cheap.
     const std::uint64_t target =
-        std::clamp<std::uint64_t>(total / (std::uint64_t{threads} * 32), 1 << 14, 1 << 20);
+        options.chunkPairs != 0
+            ? options.chunkPairs
+            : std::clamp<std::uint64_t>(total / (std::uint64_t{threads} * 32), 1 << 14, 1 << 20);
     std::vector<Chunk> chunks;
     for (std::size_t a = 0; a < m;) {
         Chunk c;

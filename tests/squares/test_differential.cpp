@@ -1,0 +1,247 @@
+// The fast walk and search against the literal ones, on many random chains
+// and point arrays and on shapes chosen to be hard: long straight runs,
+// tight spirals, fully covered rectangles, chains that touch themselves or
+// come back to the origin, zero-length segments and repeated points.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "squares/CarreFunctions.h"
+#include "tests/squares/SquaresTestUtil.h"
+#include "tests/support/ReferenceSquares.h"
+
+namespace {
+
+using vorn::reference::ReferenceListPoints;
+using vorn::reference::ReferenceMakeSquareList;
+
+// Compares one chain: walk, then search with several thread counts and
+// chunk sizes small enough that the threads really share the work.
+void CheckChain(const std::vector<int>& lengths, const std::string& label)
+{
+    std::vector<CP> refPoints, points;
+    std::vector<std::size_t> refHits, hits;
+    bool refValid = false, valid = true;
+    ReferenceListPoints(lengths, refPoints, refHits, refValid);
+    ASSERT_EQ(WalkStatus::Ok, ListLatticePoints(lengths, points, hits, valid)) << label;
+    ASSERT_EQ(refPoints, points) << label;
+    ASSERT_EQ(refHits, hits) << label;
+    ASSERT_EQ(refValid, valid) << label;
+
+    std::vector<CSQ> expected;
+    ReferenceMakeSquareList(refPoints, expected);
+    struct Run {
+        unsigned threads;
+        std::size_t chunk;
+    };
+    for (const Run run : {Run{1, 0}, Run{1, 3}, Run{2, 5}, Run{5, 2}, Run{0, 0}}) {
+        std::vector<CSQ> squares;
+        SearchOptions options;
+        options.threads = run.threads;
+        options.chunkPairs = run.chunk;
+        ASSERT_TRUE(MakeSquareList(points, squares, options)) << label;
+        ASSERT_TRUE(SameSquareLists(expected, squares))
+            << label << " threads " << run.threads << " chunk " << run.chunk;
+    }
+}
+
+std::string Describe(const std::vector<int>& lengths)
+{
+    std::string s = "lengths";
+    for (int l : lengths) {
+        s += ' ' + std::to_string(l);
+    }
+    return s;
+}
+
+TEST(Differential, RandomChains)
+{
+    std::mt19937 rng(20261222);
+    std::uniform_int_distribution<int> segs(0, 14);
+    std::uniform_int_distribution<int> len(-4, 4);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<int> lengths(static_cast<std::size_t>(segs(rng)));
+        for (int& l : lengths) {
+            l = len(rng);
+        }
+        // Close about half of them through the origin, as the automatic
+        // closing would, so that the origin stands twice.
+        if (round % 2 == 0 && lengths.size() >= 2) {
+            int h = 0, v = 0;
+            for (std::size_t k = 0; k < lengths.size(); ++k) {
+                ((k % 2) == 0 ? h : v) += lengths[k];
+            }
+            if (lengths.size() % 2 == 0) {
+                lengths.push_back(-h);
+                lengths.push_back(-v);
+            } else {
+                lengths.push_back(-v);
+                lengths.push_back(-h);
+            }
+        }
+        CheckChain(lengths, Describe(lengths));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// Random arrays of points from a small box, in any order and with many
+// repeats: the search must not rely on the points forming a chain.
+TEST(Differential, RandomPointArrays)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> count(0, 40);
+    std::uniform_int_distribution<int> coord(-3, 3);
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<CP> points(static_cast<std::size_t>(count(rng)));
+        for (CP& p : points) {
+            p = CP(coord(rng), coord(rng));
+        }
+        std::vector<CSQ> expected;
+        ReferenceMakeSquareList(points, expected);
+        for (unsigned threads : {1u, 3u}) {
+            std::vector<CSQ> squares;
+            SearchOptions options;
+            options.threads = threads;
+            options.chunkPairs = 4;
+            ASSERT_TRUE(MakeSquareList(points, squares, options));
+            ASSERT_TRUE(SameSquareLists(expected, squares)) << "round " << round;
+        }
+    }
+}
+
+std::vector<int> Spiral(int turns)
+{
+    std::vector<int> lengths;
+    for (int k = 1; k <= turns; ++k) {
+        const int sign = (k % 2) ? 1 : -1;
+        lengths.push_back(sign * k);
+        lengths.push_back(sign * k);
+    }
+    return lengths;
+}
+
+// Back and forth over a w x h rectangle, covering every point of it, then
+// home along the first column.
+std::vector<int> Snake(int w, int h)
+{
+    std::vector<int> lengths;
+    for (int row = 0; row < h; ++row) {
+        lengths.push_back((row % 2) ? -w : w);
+        lengths.push_back(1);
+    }
+    lengths.back() = 0;
+    return lengths;
+}
+
+struct Adversarial {
+    const char* name;
+    std::vector<int> lengths;
+};
+
+void PrintTo(const Adversarial& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AdversarialChain : public ::testing::TestWithParam<Adversarial> {};
+
+TEST_P(AdversarialChain, MatchesTheLiteralAlgorithms)
+{
+    CheckChain(GetParam().lengths, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Differential, AdversarialChain,
+    ::testing::Values(Adversarial{"LongStraightRun", {150}},
+                      Adversarial{"LongThinRectangle", {60, 1, -60, -1}},
+                      Adversarial{"BackAndForthOnOneLine", {20, 0, -20, 0, 20, 0, -20}},
+                      Adversarial{"TightSpiral", Spiral(9)},
+                      Adversarial{"SpiralBackToStart",
+                                  [] {
+                                      auto l = Spiral(6);
+                                      l.push_back(3);
+                                      l.push_back(3);
+                                      return l;
+                                  }()},
+                      Adversarial{"CoveredRectangle", Snake(7, 8)},
+                      Adversarial{"CoveredSquareTwice",
+                                  [] {
+                                      auto l = Snake(6, 7);
+                                      l.back() = -6;
+                                      auto again = Snake(6, 7);
+                                      l.insert(l.end(), again.begin(), again.end());
+                                      return l;
+                                  }()},
+                      Adversarial{"OriginRevisitedOften",
+                                  {1, 1, -1, -1, 2, 2, -2, -2, 3, 3, -3, -3, -1, -1, 1, 1}},
+                      Adversarial{"TouchesItself", {4, 2, -2, -2, -2, 3, 1, -3}},
+                      Adversarial{"ZeroLengthEverywhere", {0, 3, 0, 0, 3, 0, -3, -3, 0, 0, 0}},
+                      Adversarial{"BigSquareLoop", {12, 12, -12, -12}},
+                      Adversarial{"Staircase", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -5, -5}},
+                      Adversarial{"NegativeQuadrant", {-5, -4, 2, 1, 3, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A point array big enough for many chunks: every point of a 30 x 30 grid.
+std::vector<CP> Grid(int side)
+{
+    std::vector<CP> points;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            points.emplace_back(x, y);
+        }
+    }
+    return points;
+}
+
+TEST(Progress, StoppingKeepsALeadingPartInOrder)
+{
+    const std::vector<CP> points = Grid(30);
+    std::vector<CSQ> full;
+    ASSERT_TRUE(MakeSquareList(points, full));
+    for (unsigned threads : {1u, 4u}) {
+        int calls = 0;
+        std::size_t lastDone = 0, lastTotal = 0;
+        SearchOptions options;
+        options.threads = threads;
+        options.chunkPairs = 5000;
+        options.progress = [&](std::size_t done, std::size_t total) {
+            EXPECT_GE(done, lastDone);
+            EXPECT_LE(done, total);
+            lastDone = done;
+            lastTotal = total;
+            return ++calls < 3;
+        };
+        std::vector<CSQ> part;
+        EXPECT_FALSE(MakeSquareList(points, part, options));
+        EXPECT_EQ(3, calls);
+        EXPECT_LT(lastDone, lastTotal);
+        ASSERT_LT(part.size(), full.size());
+        const std::vector<CSQ> head(full.begin(), full.begin() + static_cast<long>(part.size()));
+        EXPECT_TRUE(SameSquareLists(head, part)) << "threads " << threads;
+    }
+}
+
+TEST(Progress, RunToTheEndReportsAllTheWork)
+{
+    const std::vector<CP> points = Grid(12);
+    std::vector<CSQ> full;
+    ASSERT_TRUE(MakeSquareList(points, full));
+    SearchOptions options;
+    options.threads = 3;
+    options.chunkPairs = 100;
+    std::size_t lastDone = 0, lastTotal = 0;
+    options.progress = [&](std::size_t done, std::size_t total) {
+        lastDone = done;
+        lastTotal = total;
+        return true;
+    };
+    std::vector<CSQ> squares;
+    EXPECT_TRUE(MakeSquareList(points, squares, options));
+    EXPECT_EQ(144u * 143u / 2u, lastTotal);
+    EXPECT_TRUE(SameSquareLists(full, squares));
+}
+
+}  // namespace
