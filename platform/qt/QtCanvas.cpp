@@ -1,0 +1,142 @@
+#include "platform/qt/QtCanvas.h"
+
+#include <QFontMetrics>
+#include <QPolygon>
+#include <QString>
+#include <cstdlib>
+
+namespace vorn::platform::qt {
+
+std::vector<QPoint> linePixels(int x0, int y0, int x1, int y1)
+{
+    // Bresenham, stepping along the major axis; the loop stops one step short
+    // of the end point, which is the platform's rule for LineTo.
+    std::vector<QPoint> pixels;
+    const long dx = std::labs(static_cast<long>(x1) - x0);
+    const long dy = std::labs(static_cast<long>(y1) - y0);
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    const long steps = dx > dy ? dx : dy;
+    pixels.reserve(static_cast<std::size_t>(steps));
+    long err = (dx > dy ? dx : -dy) / 2;
+    int x = x0;
+    int y = y0;
+    for (long i = 0; i < steps; ++i) {
+        pixels.emplace_back(x, y);
+        const long e = err;
+        if (e > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e < dy) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return pixels;
+}
+
+bool penSetsPixel(int style, std::size_t index)
+{
+    switch (style) {
+        case PS_DASH:
+            return index % 24 < 18;
+        case PS_DOT:
+            return index % 6 < 3;
+        case PS_NULL:
+            return false;
+        default:
+            return true;
+    }
+}
+
+QColor toQColor(COLORREF color)
+{
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+SIZE measureWith(const QFont& font, std::string_view text)
+{
+    const QFontMetrics metrics(font);
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return SIZE{metrics.horizontalAdvance(s), metrics.height()};
+}
+
+QtCanvas::QtCanvas(QImage& image, const QFont& font) : painter_(&image), font_(font)
+{
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, false);
+    painter_.setFont(font_);
+}
+
+QtCanvas::~QtCanvas() = default;
+
+void QtCanvas::line(int x0, int y0, int x1, int y1, const Pen& pen)
+{
+    if (pen.style == PS_NULL) {
+        return;
+    }
+    if (pen.width > 1) {
+        // Wide pens are drawn solid with round ends, as the platform does for
+        // pens made by CreatePen wider than one pixel.
+        QPen wide(toQColor(pen.color));
+        wide.setWidth(pen.width);
+        wide.setCapStyle(Qt::RoundCap);
+        painter_.setPen(wide);
+        painter_.drawLine(x0, y0, x1, y1);
+        return;
+    }
+    const std::vector<QPoint> pixels = linePixels(x0, y0, x1, y1);
+    QPolygon set;
+    set.reserve(static_cast<qsizetype>(pixels.size()));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (penSetsPixel(pen.style, i)) {
+            set.append(pixels[i]);
+        }
+    }
+    QPen thin(toQColor(pen.color));
+    thin.setWidth(0);  // cosmetic: one pixel per point whatever the transform
+    painter_.setPen(thin);
+    painter_.drawPoints(set);
+}
+
+void QtCanvas::fillRect(const RECT& rect, COLORREF color)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top) {
+        return;
+    }
+    painter_.fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+                      toQColor(color));
+}
+
+void QtCanvas::text(const RECT& rect, std::string_view text, COLORREF color, COLORREF background,
+                    bool opaque, bool centred)
+{
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics metrics(font_);
+    const int width = metrics.horizontalAdvance(s);
+    const int height = metrics.height();
+    int x = rect.left;
+    if (centred) {
+        x = rect.left + ((rect.right - rect.left) - width) / 2;
+    }
+    const int y = rect.top;
+    painter_.save();
+    if (rect.right > rect.left && rect.bottom > rect.top) {
+        painter_.setClipRect(
+            QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    }
+    if (opaque) {
+        painter_.fillRect(QRect(x, y, width, height), toQColor(background));
+    }
+    painter_.setPen(toQColor(color));
+    painter_.drawText(QPoint(x, y + metrics.ascent()), s);
+    painter_.restore();
+}
+
+SIZE QtCanvas::measureText(std::string_view text)
+{
+    return measureWith(font_, text);
+}
+
+}  // namespace vorn::platform::qt

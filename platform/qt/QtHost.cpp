@@ -1,0 +1,1091 @@
+#include "platform/qt/QtHost.h"
+
+#include "platform/core/controls.h"
+#include "platform/core/core.h"
+#include "platform/core/dialog.h"
+#include "platform/core/mdi.h"
+#include "platform/core/menu.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtWidgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <unordered_set>
+
+namespace vorn::platform::qt {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+QString fromUtf8(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QRect toQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+RECT toRect(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+KeyState keyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
+{
+    KeyState k = 0;
+    if (mods & Qt::ShiftModifier) {
+        k |= KEY_SHIFT;
+    }
+    if (mods & Qt::ControlModifier) {
+        k |= KEY_CONTROL;
+    }
+    if (mods & Qt::AltModifier) {
+        k |= KEY_ALT;
+    }
+    if (buttons & Qt::LeftButton) {
+        k |= KEY_LBUTTON;
+    }
+    if (buttons & Qt::RightButton) {
+        k |= KEY_RBUTTON;
+    }
+    return k;
+}
+
+WPARAM mouseKeysOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
+{
+    WPARAM mk = 0;
+    if (buttons & Qt::LeftButton) {
+        mk |= MK_LBUTTON;
+    }
+    if (buttons & Qt::RightButton) {
+        mk |= MK_RBUTTON;
+    }
+    if (mods & Qt::ShiftModifier) {
+        mk |= MK_SHIFT;
+    }
+    if (mods & Qt::ControlModifier) {
+        mk |= MK_CONTROL;
+    }
+    return mk;
+}
+
+LPARAM pointParam(int x, int y)
+{
+    return MAKELPARAM(static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(x))),
+                      static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(y))));
+}
+
+}  // namespace
+
+int virtualKeyFor(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return 'A' + (key - Qt::Key_A);
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        return '0' + (key - Qt::Key_0);
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        return VK_F1 + (key - Qt::Key_F1);
+    }
+    switch (key) {
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Backspace:
+            return VK_BACK;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_Insert:
+            return VK_INSERT;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_Alt:
+            return VK_MENU;
+        default:
+            return 0;
+    }
+}
+
+// ---------------------------------------------------------------- set-up
+
+QtHost::QtHost() : font_(QApplication::font()), scratch_(1, 1, QImage::Format_RGB32)
+{
+    qApp->installEventFilter(this);
+}
+
+QtHost::~QtHost()
+{
+    qApp->removeEventFilter(this);
+    for (auto& [hwnd, m] : mirrors_) {
+        if (m.outer != nullptr && m.outer->parentWidget() == nullptr) {
+            delete m.outer.data();
+        }
+    }
+    mirrors_.clear();
+}
+
+QtHost::Mirror* QtHost::mirror(HWND hwnd)
+{
+    auto it = mirrors_.find(hwnd);
+    return it == mirrors_.end() ? nullptr : &it->second;
+}
+
+const QtHost::Mirror* QtHost::mirror(HWND hwnd) const
+{
+    auto it = mirrors_.find(hwnd);
+    return it == mirrors_.end() ? nullptr : &it->second;
+}
+
+QtHost::Kind QtHost::kindFor(const WindowState& state) const
+{
+    if (iequals(state.className, "MDICLIENT")) {
+        return Kind::MdiClient;
+    }
+    if (iequals(state.className, "EDIT")) {
+        return Kind::Edit;
+    }
+    if (iequals(state.className, "BUTTON")) {
+        return Kind::Button;
+    }
+    if (iequals(state.className, "STATIC")) {
+        return Kind::Static;
+    }
+    const Mirror* parent = mirror(state.parent);
+    if (parent != nullptr && parent->kind == Kind::MdiClient) {
+        return Kind::MdiChild;
+    }
+    if (parent == nullptr || (state.style & WS_CHILD) == 0) {
+        if (iequals(state.className, "#32770") || isDialogWindow(state.hwnd)) {
+            return Kind::Dialog;
+        }
+        return Kind::Frame;
+    }
+    return Kind::Child;
+}
+
+// ---------------------------------------------------------------- window mirror
+
+void QtHost::windowCreated(const WindowState& state)
+{
+    if (state.hwnd == nullptr || mirror(state.hwnd) != nullptr) {
+        return;
+    }
+    Mirror m;
+    m.kind = kindFor(state);
+    m.parent = state.parent;
+    const Mirror* parent = mirror(state.parent);
+    QWidget* container = parent != nullptr ? parent->childContainer.data() : nullptr;
+    ++applying_;
+    switch (m.kind) {
+        case Kind::Frame: {
+            auto* w = new FrameWindow(*this, state.hwnd);
+            m.outer = w;
+            m.client = w->client();
+            m.childContainer = w->client();
+            break;
+        }
+        case Kind::Dialog: {
+            QWidget* owner = QApplication::activeWindow();
+            if (!isOurWindowWidget(owner)) {
+                owner = nullptr;
+            }
+            auto* w = new DialogWindow(*this, state.hwnd, owner);
+            m.outer = w;
+            m.client = w->client();
+            m.childContainer = w->client();
+            break;
+        }
+        case Kind::MdiClient: {
+            auto* w = new MdiArea(*this, state.hwnd, container);
+            m.outer = w;
+            m.childContainer = w;
+            break;
+        }
+        case Kind::MdiChild: {
+            auto* w = new MdiChild(*this, state.hwnd);
+            if (auto* area = qobject_cast<MdiArea*>(container)) {
+                area->addSubWindow(w);
+            }
+            m.outer = w;
+            m.client = w->client();
+            m.childContainer = w->client();
+            break;
+        }
+        case Kind::Edit: {
+            auto* w = new EditControl(*this, state.hwnd, container);
+            if (state.style & ES_NUMBER) {
+                w->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]*")), w));
+            }
+            m.outer = w;
+            break;
+        }
+        case Kind::Button:
+            m.outer = new ButtonControl(*this, state.hwnd, container);
+            break;
+        case Kind::Static:
+            m.outer = new StaticControl(state.hwnd, container);
+            break;
+        case Kind::Child: {
+            auto* w = new ClientWidget(*this, state.hwnd, container);
+            m.outer = w;
+            m.client = w;
+            m.childContainer = w;
+            break;
+        }
+    }
+    --applying_;
+    mirrors_[state.hwnd] = m;
+    apply(state, false);
+}
+
+void QtHost::windowChanged(const WindowState& state, bool zOrderChanged)
+{
+    Mirror* m = mirror(state.hwnd);
+    if (m == nullptr) {
+        windowCreated(state);
+        return;
+    }
+    apply(state, zOrderChanged);
+}
+
+void QtHost::apply(const WindowState& state, bool zOrderChanged)
+{
+    Mirror* m = mirror(state.hwnd);
+    if (m == nullptr || m->outer == nullptr) {
+        return;
+    }
+    QWidget* w = m->outer;
+    ++applying_;
+    const QString title = fromUtf8(state.title);
+    switch (m->kind) {
+        case Kind::Frame:
+        case Kind::Dialog:
+        case Kind::MdiChild:
+            if (w->windowTitle() != title) {
+                w->setWindowTitle(title);
+            }
+            break;
+        case Kind::Edit: {
+            auto* edit = static_cast<QLineEdit*>(w);
+            EditState st;
+            const QString text = editState(state.hwnd, st) ? fromUtf8(st.text) : title;
+            if (edit->text() != text) {
+                edit->setText(text);
+            }
+            break;
+        }
+        case Kind::Button:
+            static_cast<QPushButton*>(w)->setText(title);
+            break;
+        case Kind::Static:
+            static_cast<QLabel*>(w)->setText(title);
+            break;
+        default:
+            break;
+    }
+    const QRect want = toQRect(state.rect);
+    if (w->geometry() != want) {
+        w->setGeometry(want);
+    }
+    if (w->isEnabled() != state.enabled) {
+        w->setEnabled(state.enabled);
+    }
+    if (m->kind == Kind::Dialog && state.visible && !w->isVisible()) {
+        // The layer runs the dialog's loop; Qt only keeps the other windows
+        // from taking input meanwhile.
+        w->setWindowModality(Qt::ApplicationModal);
+    }
+    if (w->isVisibleTo(w->parentWidget() != nullptr ? w->parentWidget() : w) != state.visible ||
+        (w->isWindow() && w->isVisible() != state.visible)) {
+        w->setVisible(state.visible);
+    }
+    if (zOrderChanged) {
+        w->raise();
+        if (m->kind == Kind::MdiChild) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea()) {
+                sub->mdiArea()->setActiveSubWindow(sub);
+            }
+        }
+    }
+    --applying_;
+    updateInsets(state.hwnd);
+}
+
+void QtHost::windowDestroyed(HWND hwnd)
+{
+    auto it = mirrors_.find(hwnd);
+    if (it == mirrors_.end()) {
+        return;
+    }
+    Mirror m = it->second;
+    mirrors_.erase(it);
+    pendingPaint_.erase(std::remove(pendingPaint_.begin(), pendingPaint_.end(), hwnd),
+                        pendingPaint_.end());
+    ++applying_;
+    for (QWidget* w : {m.outer.data(), static_cast<QWidget*>(m.client.data())}) {
+        if (w != nullptr) {
+            w->setProperty(kHwndProperty, QVariant());
+        }
+    }
+    if (m.outer != nullptr) {
+        // Deleted later: the destruction may run inside one of the widget's
+        // own event handlers (its close box).
+        m.outer->hide();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(m.outer.data()); sub && sub->mdiArea()) {
+            sub->mdiArea()->removeSubWindow(sub);
+        }
+        m.outer->deleteLater();
+    }
+    --applying_;
+}
+
+void QtHost::updateInsets(HWND hwnd)
+{
+    Mirror* m = mirror(hwnd);
+    if (m == nullptr || m->outer == nullptr) {
+        return;
+    }
+    RECT insets{};
+    if (m->kind == Kind::Frame) {
+        insets.top = static_cast<FrameWindow*>(m->outer.data())->menuHeight();
+    } else if (m->kind == Kind::MdiChild) {
+        insets = static_cast<MdiChild*>(m->outer.data())->insets();
+    } else {
+        return;
+    }
+    if (sameRect(insets, m->insets)) {
+        return;
+    }
+    m->insets = insets;
+    hostSetClientInsets(hwnd, insets);
+    // The client area changed size under the same window rectangle: tell the
+    // window, as the platform does when a menu bar comes or goes.
+    const WindowState state = queryWindowState(hwnd);
+    if (state.hwnd != nullptr && m->kind == Kind::Frame) {
+        QTimer::singleShot(0, this, [this, hwnd] {
+            const WindowState now = queryWindowState(hwnd);
+            if (now.hwnd != nullptr) {
+                HandlerScope scope(*this);
+                hostMovedWindow(hwnd, now.rect);
+                wake();
+            }
+        });
+    }
+}
+
+void QtHost::userMovedWindow(HWND hwnd, const QRect& rect)
+{
+    if (applying_ != 0 || mirror(hwnd) == nullptr) {
+        return;
+    }
+    const WindowState state = queryWindowState(hwnd);
+    if (state.hwnd == nullptr || sameRect(state.rect, toRect(rect))) {
+        return;
+    }
+    HandlerScope scope(*this);
+    hostMovedWindow(hwnd, toRect(rect));
+    wake();
+    paintTree(hwnd);
+}
+
+void QtHost::clientGeometryChanged(HWND hwnd)
+{
+    if (Mirror* m = mirror(hwnd); m && (m->kind == Kind::Frame || m->kind == Kind::MdiChild)) {
+        updateInsets(hwnd);
+    }
+}
+
+void QtHost::userClosed(HWND hwnd)
+{
+    if (mirror(hwnd) == nullptr) {
+        return;
+    }
+    HandlerScope scope(*this);
+    hostCloseRequest(hwnd);
+    wake();
+}
+
+void QtHost::userActivated(HWND hwnd)
+{
+    if (applying_ != 0 || mirror(hwnd) == nullptr) {
+        return;
+    }
+    HandlerScope scope(*this);
+    hostActivatedWindow(hwnd);
+    wake();
+}
+
+void QtHost::mdiSubWindowActivated(HWND mdiClient, HWND child)
+{
+    if (applying_ != 0 || child == nullptr || mirror(mdiClient) == nullptr) {
+        return;
+    }
+    if (mdiActiveChild(mdiClient) != child) {
+        HandlerScope scope(*this);
+        hostMdiChildActivated(child);
+        wake();
+    }
+}
+
+// ---------------------------------------------------------------- painting
+
+void QtHost::invalidate(HWND hwnd)
+{
+    wake();
+    schedulePaint(hwnd);
+}
+
+void QtHost::schedulePaint(HWND hwnd)
+{
+    if (std::find(pendingPaint_.begin(), pendingPaint_.end(), hwnd) == pendingPaint_.end()) {
+        pendingPaint_.push_back(hwnd);
+    }
+    if (!paintScheduled_) {
+        paintScheduled_ = true;
+        QTimer::singleShot(0, this, [this] { flushPaints(); });
+    }
+}
+
+void QtHost::flushPaints()
+{
+    // Runs from Qt's event loop, never from inside a paint event, so a
+    // WM_PAINT that opens a box does not nest Qt's painting; and it runs in
+    // Qt's own modal loops too, so other windows keep painting under a box.
+    paintScheduled_ = false;
+    std::vector<HWND> todo;
+    todo.swap(pendingPaint_);
+    for (HWND hwnd : todo) {
+        if (mirror(hwnd) != nullptr && needsPaint(hwnd)) {
+            HandlerScope scope(*this);
+            paintWindow(hwnd);  // refused while that window is painting already
+            wake();
+        }
+    }
+}
+
+void QtHost::paintTree(HWND root)
+{
+    for (HWND hwnd : windowList()) {
+        HWND h = hwnd;
+        const Mirror* m = mirror(h);
+        while (m != nullptr && h != root) {
+            h = m->parent;
+            m = mirror(h);
+        }
+        if (h == root && needsPaint(hwnd)) {
+            HandlerScope scope(*this);
+            paintWindow(hwnd);
+        }
+    }
+}
+
+std::unique_ptr<Canvas> QtHost::canvasFor(HWND hwnd)
+{
+    Mirror* m = mirror(hwnd);
+    if (m != nullptr && m->client != nullptr) {
+        return std::make_unique<QtCanvas>(m->client->backing(), font_);
+    }
+    // Qt draws its own controls; what the layer draws for them goes nowhere.
+    scratch_ = QImage(1, 1, QImage::Format_RGB32);
+    return std::make_unique<QtCanvas>(scratch_, font_);
+}
+
+void QtHost::present(HWND hwnd)
+{
+    if (Mirror* m = mirror(hwnd); m && m->client) {
+        m->client->update();
+    }
+    // A paint refused while the window was painting itself can run now.
+    if (needsPaint(hwnd)) {
+        schedulePaint(hwnd);
+    }
+}
+
+SIZE QtHost::measureText(std::string_view text)
+{
+    return measureWith(font_, text);
+}
+
+QImage QtHost::grabClient(HWND hwnd)
+{
+    processPending();
+    Mirror* m = mirror(hwnd);
+    if (m == nullptr || m->client == nullptr) {
+        return {};
+    }
+    return m->client->grab().toImage();
+}
+
+void QtHost::processPending()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    flushPaints();
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- input
+
+bool QtHost::isOurWindowWidget(const QWidget* widget) const
+{
+    if (widget == nullptr) {
+        return false;
+    }
+    const HWND top = hwndOf(widget->window());
+    return top != nullptr && mirror(top) != nullptr;
+}
+
+void QtHost::mouseInput(HWND hwnd, QMouseEvent* event, UINT message)
+{
+    if (mirror(hwnd) == nullptr) {
+        return;
+    }
+    if (message == WM_MOUSEMOVE && event->buttons() == Qt::NoButton) {
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    HandlerScope scope(*this);
+    postInput(hwnd, message, mouseKeysOf(event->modifiers(), event->buttons()),
+              pointParam(p.x(), p.y()), keyStateOf(event->modifiers(), event->buttons()));
+    wake();
+}
+
+bool QtHost::handleKey(QWidget* widget, QKeyEvent* event)
+{
+    const HWND target = keyboardTarget();
+    if (target == nullptr) {
+        return true;
+    }
+    const bool press = event->type() == QEvent::KeyPress;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const int key = event->key();
+    // Inside a dialog's line edit the text is edited by Qt and handed to the
+    // layer's EDIT control as it changes; the keys that end or move out of
+    // the field (Enter, Escape, Tab) still go to the layer like any key.
+    if (auto* edit = qobject_cast<EditControl*>(widget); edit && edit->hwnd() == target) {
+        const bool editing = key == Qt::Key_Backspace || key == Qt::Key_Delete ||
+                             key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home ||
+                             key == Qt::Key_End;
+        const bool typing = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                            !(mods & (Qt::ControlModifier | Qt::AltModifier));
+        if (editing || typing) {
+            return false;
+        }
+    }
+    const int vk = virtualKeyFor(key);
+    const KeyState keys = keyStateOf(mods, QGuiApplication::mouseButtons());
+    const bool alt = (mods & Qt::AltModifier) != 0;
+    HandlerScope scope(*this);
+    if (press) {
+        LPARAM lp = 1;
+        if (event->isAutoRepeat()) {
+            lp |= LPARAM(1) << 30;
+        }
+        if (vk != 0) {
+            postInput(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), lp, keys);
+        }
+        // The layer's TranslateMessage makes the characters of the keys it
+        // knows; a character without a virtual key (a letter with an accent)
+        // is handed over as it is, one WM_CHAR per byte of UTF-8.
+        const QString text = event->text();
+        if (vk == 0 && !text.isEmpty() && !(mods & Qt::ControlModifier) && !alt) {
+            const QByteArray bytes = text.toUtf8();
+            for (char c : bytes) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte >= 0x20) {
+                    postInput(target, WM_CHAR, byte, lp, keys);
+                }
+            }
+        }
+    } else if (vk != 0) {
+        const LPARAM lp = 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+        postInput(target, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), lp, keys);
+    }
+    wake();
+    return true;
+}
+
+bool QtHost::handleWheel(QWidget* widget, QWheelEvent* event)
+{
+    // The wheel acts on the window with the keyboard focus, as the platform's
+    // wheel messages do; without one, on the window under the cursor.
+    HWND target = keyboardTarget();
+    if (target == nullptr) {
+        target = hwndOf(widget);
+    }
+    if (target == nullptr) {
+        return true;
+    }
+    int delta = event->angleDelta().y();
+    if (delta == 0) {
+        delta = event->angleDelta().x();
+    }
+    if (delta == 0) {
+        return true;
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    const WPARAM wp =
+        MAKEWPARAM(static_cast<unsigned>(mouseKeysOf(event->modifiers(), event->buttons())),
+                   static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(delta))));
+    HandlerScope scope(*this);
+    postInput(target, WM_MOUSEWHEEL, wp, pointParam(global.x(), global.y()),
+              keyStateOf(event->modifiers(), event->buttons()));
+    wake();
+    return true;
+}
+
+bool QtHost::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress &&
+        type != QEvent::KeyRelease && type != QEvent::Wheel && type != QEvent::MouseButtonPress &&
+        type != QEvent::MouseButtonDblClick) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || !isOurWindowWidget(widget)) {
+        return false;
+    }
+    switch (type) {
+        case QEvent::ShortcutOverride:
+            // Claiming every key keeps Qt's shortcuts (menu mnemonics, subwindow
+            // keys, focus chains) out: the layer's accelerators are the only ones.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return handleKey(widget, static_cast<QKeyEvent*>(event));
+        case QEvent::Wheel:
+            return handleWheel(widget, static_cast<QWheelEvent*>(event));
+        default:
+            break;
+    }
+    // A button pressed on a menu bar: the layer hears of it before the menu
+    // opens, and may rewrite the menus first.
+    if (auto* bar = qobject_cast<QMenuBar*>(widget); bar && type == QEvent::MouseButtonPress) {
+        const HWND frame = hwndOf(bar);
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        HandlerScope scope(*this);
+        hostMenuBarPressed(frame, POINT{global.x(), global.y()});
+        wake();
+        return false;
+    }
+    // A click anywhere in a document activates it, title bar included.
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* sub = qobject_cast<MdiChild*>(w)) {
+            const Mirror* m = mirror(hwndOf(sub));
+            if (m != nullptr) {
+                mdiSubWindowActivated(m->parent, hwndOf(sub));
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+void QtHost::syncFocus()
+{
+    // Qt's focus follows the layer's, so that a line edit only takes typing
+    // while its EDIT control holds the layer's focus.
+    const HWND focus = GetFocus();
+    const Mirror* m = mirror(focus);
+    QWidget* qtFocus = QApplication::focusWidget();
+    ++applying_;
+    if (m != nullptr && m->kind == Kind::Edit && m->outer != nullptr) {
+        if (qtFocus != m->outer) {
+            m->outer->setFocus(Qt::OtherFocusReason);
+        }
+    } else if (auto* edit = qobject_cast<EditControl*>(qtFocus); edit && edit->hwnd() != focus) {
+        QWidget* top = edit->window();
+        top->setFocus(Qt::OtherFocusReason);
+        if (QApplication::focusWidget() == edit) {
+            edit->clearFocus();
+        }
+    }
+    --applying_;
+}
+
+bool QtHost::waitForInput(bool block)
+{
+    if (handlerDepth_ == 0) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    syncFocus();
+    woke_ = false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (block && !woke_) {
+        if (QCoreApplication::closingDown()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    syncFocus();
+    return true;
+}
+
+// ---------------------------------------------------------------- edit and button controls
+
+void QtHost::editClicked(HWND hwnd)
+{
+    if (mirror(hwnd) == nullptr || GetFocus() == hwnd) {
+        return;
+    }
+    HandlerScope scope(*this);
+    postInput(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0, KEY_LBUTTON);
+    postInput(hwnd, WM_LBUTTONUP, 0, 0, 0);
+    wake();
+}
+
+void QtHost::editTextEdited(HWND hwnd, const QString& text)
+{
+    if (applying_ != 0 || mirror(hwnd) == nullptr) {
+        return;
+    }
+    HandlerScope scope(*this);
+    const QByteArray bytes = text.toUtf8();
+    if (!hostEditTextChanged(
+            hwnd, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        // Refused: the field shows the control's text again.
+        EditState st;
+        if (editState(hwnd, st)) {
+            ++applying_;
+            static_cast<QLineEdit*>(mirror(hwnd)->outer.data())->setText(fromUtf8(st.text));
+            --applying_;
+        }
+    }
+    wake();
+}
+
+void QtHost::buttonClicked(HWND hwnd)
+{
+    if (mirror(hwnd) == nullptr) {
+        return;
+    }
+    HandlerScope scope(*this);
+    hostButtonClicked(hwnd);
+    wake();
+}
+
+// ---------------------------------------------------------------- menus
+
+void QtHost::menuBarChanged(HWND hwnd)
+{
+    Mirror* m = mirror(hwnd);
+    if (m == nullptr || m->kind != Kind::Frame) {
+        return;
+    }
+    rebuildMenuBar(hwnd);
+}
+
+void QtHost::rebuildMenuBar(HWND hwnd)
+{
+    Mirror* m = mirror(hwnd);
+    auto* frame = static_cast<FrameWindow*>(m->outer.data());
+    if (frame == nullptr) {
+        return;
+    }
+    QMenuBar* bar = frame->menuBar();
+    ++applying_;
+    for (QAction* action : bar->actions()) {
+        if (QMenu* old = action->menu()) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    bar->clear();
+    const HMENU source = menuBarOf(hwnd);
+    if (source != nullptr) {
+        for (const MenuItemView& item : menuItems(source)) {
+            if (item.kind == MenuItemView::Kind::Separator) {
+                bar->addSeparator();
+            } else if (item.kind == MenuItemView::Kind::Popup) {
+                auto* menu = new QMenu(fromUtf8(item.text), bar);
+                const HMENU sub = item.submenu;
+                fillMenu(menu, sub, hwnd, 1);
+                // Filled again as it opens, so that it always shows the
+                // layer's current items.
+                connect(menu, &QMenu::aboutToShow, this, [this, menu, sub, hwnd] {
+                    if (mirror(hwnd) != nullptr) {
+                        fillMenu(menu, sub, hwnd, 1);
+                    }
+                });
+                bar->addMenu(menu)->setEnabled(!item.grayed);
+            } else {
+                QAction* action = bar->addAction(fromUtf8(item.text));
+                action->setEnabled(!item.grayed);
+                const UINT id = item.id;
+                connect(action, &QAction::triggered, this, [this, hwnd, id] {
+                    HandlerScope scope(*this);
+                    hostMenuItemChosen(hwnd, id);
+                    wake();
+                });
+            }
+        }
+    }
+    frame->setMenuShown(source != nullptr);
+    --applying_;
+    updateInsets(hwnd);
+}
+
+void QtHost::fillMenu(QMenu* menu, HMENU source, HWND frame, int depth)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* old = action->menu()) {
+            old->deleteLater();
+        }
+    }
+    menu->clear();
+    if (depth > 16 || !isMenu(source)) {
+        return;
+    }
+    for (const MenuItemView& item : menuItems(source)) {
+        switch (item.kind) {
+            case MenuItemView::Kind::Separator:
+                menu->addSeparator();
+                break;
+            case MenuItemView::Kind::Popup: {
+                QMenu* sub = menu->addMenu(fromUtf8(item.text));
+                sub->setEnabled(!item.grayed);
+                fillMenu(sub, item.submenu, frame, depth + 1);
+                break;
+            }
+            case MenuItemView::Kind::Item: {
+                // The text after "\t" shows in the key column; it is only a
+                // label, the keys themselves are the layer's accelerators.
+                QAction* action = menu->addAction(fromUtf8(item.text));
+                action->setCheckable(item.checked);
+                action->setChecked(item.checked);
+                action->setEnabled(!item.grayed);
+                const UINT id = item.id;
+                connect(action, &QAction::triggered, this, [this, frame, id] {
+                    HandlerScope scope(*this);
+                    hostMenuItemChosen(frame, id);
+                    wake();
+                });
+                break;
+            }
+        }
+    }
+}
+
+QMenuBar* QtHost::menuBarFor(HWND hwnd) const
+{
+    const Mirror* m = mirror(hwnd);
+    if (m == nullptr || m->kind != Kind::Frame || m->outer == nullptr) {
+        return nullptr;
+    }
+    return static_cast<FrameWindow*>(m->outer.data())->menuBar();
+}
+
+QWidget* QtHost::widgetFor(HWND hwnd) const
+{
+    const Mirror* m = mirror(hwnd);
+    return m != nullptr ? m->outer.data() : nullptr;
+}
+
+ClientWidget* QtHost::clientFor(HWND hwnd) const
+{
+    const Mirror* m = mirror(hwnd);
+    return m != nullptr ? m->client.data() : nullptr;
+}
+
+// ---------------------------------------------------------------- modal services
+
+int QtHost::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    QWidget* parent = nullptr;
+    if (const Mirror* m = mirror(owner); m && m->outer) {
+        parent = m->outer->window();
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(fromUtf8(caption));
+    box.setText(fromUtf8(text));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    switch (type & 0xF0) {
+        case MB_ICONERROR:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONWARNING:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+    }
+    struct Choice {
+        QAbstractButton* button;
+        int result;
+    };
+    std::vector<Choice> choices;
+    auto add = [&](const char* label, QMessageBox::ButtonRole role, int result) {
+        QPushButton* b = box.addButton(QString::fromUtf8(label), role);
+        choices.push_back({b, result});
+        return b;
+    };
+    QAbstractButton* escape = nullptr;
+    switch (type & 0x0F) {
+        case MB_OKCANCEL:
+            box.setDefaultButton(
+                static_cast<QPushButton*>(add("OK", QMessageBox::AcceptRole, IDOK)));
+            escape = add("Annuler", QMessageBox::RejectRole, IDCANCEL);
+            break;
+        case 2:  // abort, retry, ignore
+            box.setDefaultButton(
+                static_cast<QPushButton*>(add("Abandonner", QMessageBox::RejectRole, IDABORT)));
+            add("Réessayer", QMessageBox::AcceptRole, IDRETRY);
+            add("Ignorer", QMessageBox::AcceptRole, IDIGNORE);
+            break;
+        case MB_YESNOCANCEL:
+            box.setDefaultButton(
+                static_cast<QPushButton*>(add("Oui", QMessageBox::YesRole, IDYES)));
+            add("Non", QMessageBox::NoRole, IDNO);
+            escape = add("Annuler", QMessageBox::RejectRole, IDCANCEL);
+            break;
+        case MB_YESNO:
+            box.setDefaultButton(
+                static_cast<QPushButton*>(add("Oui", QMessageBox::YesRole, IDYES)));
+            escape = add("Non", QMessageBox::NoRole, IDNO);
+            break;
+        case 5:  // retry, cancel
+            box.setDefaultButton(
+                static_cast<QPushButton*>(add("Réessayer", QMessageBox::AcceptRole, IDRETRY)));
+            escape = add("Annuler", QMessageBox::RejectRole, IDCANCEL);
+            break;
+        default:
+            escape = add("OK", QMessageBox::AcceptRole, IDOK);
+            box.setDefaultButton(static_cast<QPushButton*>(escape));
+            break;
+    }
+    if (escape != nullptr) {
+        box.setEscapeButton(escape);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const Choice& c : choices) {
+        if (c.button == clicked) {
+            return c.result;
+        }
+    }
+    // Closed without a button (the window manager): the escape answer.
+    for (const Choice& c : choices) {
+        if (c.button == escape) {
+            return c.result;
+        }
+    }
+    return choices.empty() ? IDOK : choices.front().result;
+}
+
+FileDialogAnswer QtHost::fileDialog(const FileDialogRequest& request)
+{
+    QWidget* parent = nullptr;
+    if (const Mirror* m = mirror(request.owner); m && m->outer) {
+        parent = m->outer->window();
+    }
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowTitle(request.save ? QStringLiteral("Enregistrer sous")
+                                       : QStringLiteral("Ouvrir"));
+    if (request.save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile
+                                                 : QFileDialog::AnyFile);
+    }
+    if (!request.filterPattern.empty()) {
+        dialog.setNameFilter(fromUtf8(request.filterDescription) + QStringLiteral(" (") +
+                             fromUtf8(request.filterPattern) + QStringLiteral(")"));
+    }
+    if (!request.defaultExtension.empty()) {
+        std::string ext = request.defaultExtension;
+        if (ext.front() == '.') {
+            ext.erase(0, 1);
+        }
+        dialog.setDefaultSuffix(fromUtf8(ext));
+    }
+    FileDialogAnswer answer;
+    if (dialog.exec() != QDialog::Accepted) {
+        return answer;
+    }
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) {
+        return answer;
+    }
+    // The file system's own bytes, so that any name it accepts opens again.
+    const QByteArray encoded = QFile::encodeName(files.front());
+    answer.chosen = true;
+    answer.path.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    return answer;
+}
+
+POINT QtHost::cursorPos()
+{
+    const QPoint p = QCursor::pos();
+    return POINT{p.x(), p.y()};
+}
+
+}  // namespace vorn::platform::qt

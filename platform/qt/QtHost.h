@@ -1,0 +1,139 @@
+// The Qt host of the window manager: one widget per layer window, painting
+// through backing images, Qt input turned into the layer's posted messages,
+// and the modal services (message boxes, file dialogs) as Qt dialogs.
+//
+// The layer is the authority: geometry, visibility, z-order, titles, focus
+// and menus come from it; what the user does in Qt is reported to it and
+// only shows on screen once the layer has answered.
+#pragma once
+
+#include "platform/core/host.h"
+#include "platform/win32.h"
+
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QMenu;
+class QMenuBar;
+class QMouseEvent;
+class QKeyEvent;
+class QWheelEvent;
+
+namespace vorn::platform::qt {
+
+class ClientWidget;
+class FrameWindow;
+
+class QtHost final : public QObject, public Host {
+    Q_OBJECT
+public:
+    // A QApplication must exist; the host does not install itself.
+    QtHost();
+    ~QtHost() override;
+
+    // ---- Host
+    void windowCreated(const WindowState& state) override;
+    void windowChanged(const WindowState& state, bool zOrderChanged) override;
+    void windowDestroyed(HWND hwnd) override;
+    void invalidate(HWND hwnd) override;
+    std::unique_ptr<Canvas> canvasFor(HWND hwnd) override;
+    void present(HWND hwnd) override;
+    SIZE measureText(std::string_view text) override;
+    bool waitForInput(bool block) override;
+    int messageBox(HWND owner, const std::string& text, const std::string& caption,
+                   UINT type) override;
+    FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
+    void menuBarChanged(HWND hwnd) override;
+    POINT cursorPos() override;
+
+    // ---- for main and the tests
+    // The widget that stands for the window (the top-level window, the MDI
+    // subwindow, the control), or null.
+    QWidget* widgetFor(HWND hwnd) const;
+    // The widget that shows the client area of the window, or null.
+    ClientWidget* clientFor(HWND hwnd) const;
+    // The menu bar of a top-level window, or null.
+    QMenuBar* menuBarFor(HWND hwnd) const;
+    // The window's client area as it is shown now.
+    QImage grabClient(HWND hwnd);
+    // Runs the layer's pending painting and Qt's pending events once.
+    void processPending();
+    const QFont& font() const { return font_; }
+
+    // ---- for the widgets
+    bool applyingLayerState() const { return applying_ != 0; }
+    void userMovedWindow(HWND hwnd, const QRect& rect);
+    void clientGeometryChanged(HWND hwnd);
+    void userClosed(HWND hwnd);
+    void userActivated(HWND hwnd);
+    void mouseInput(HWND hwnd, QMouseEvent* event, UINT message);
+    void editClicked(HWND hwnd);
+    void editTextEdited(HWND hwnd, const QString& text);
+    void buttonClicked(HWND hwnd);
+    void mdiSubWindowActivated(HWND mdiClient, HWND child);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Kind { Frame, Dialog, Child, MdiClient, MdiChild, Edit, Button, Static };
+    struct Mirror {
+        Kind kind = Kind::Child;
+        HWND parent = nullptr;
+        QPointer<QWidget> outer;           // the positioned widget
+        QPointer<ClientWidget> client;     // painting target, null for Qt's own controls
+        QPointer<QWidget> childContainer;  // where children's widgets go
+        RECT insets{};
+    };
+
+    Mirror* mirror(HWND hwnd);
+    const Mirror* mirror(HWND hwnd) const;
+    Kind kindFor(const WindowState& state) const;
+    void apply(const WindowState& state, bool zOrderChanged);
+    void updateInsets(HWND hwnd);
+    void rebuildMenuBar(HWND hwnd);
+    void fillMenu(QMenu* menu, HMENU source, HWND frame, int depth);
+    void schedulePaint(HWND hwnd);
+    void flushPaints();
+    void paintTree(HWND hwnd);
+    void syncFocus();
+    bool handleKey(QWidget* widget, QKeyEvent* event);
+    bool handleWheel(QWidget* widget, QWheelEvent* event);
+    bool isOurWindowWidget(const QWidget* widget) const;
+    void wake() { woke_ = true; }
+
+    std::unordered_map<HWND, Mirror> mirrors_;
+    std::vector<HWND> pendingPaint_;
+    bool paintScheduled_ = false;
+    int applying_ = 0;
+    bool woke_ = false;
+    int handlerDepth_ = 0;
+    QFont font_;
+    QImage scratch_;
+    friend class HandlerScope;
+};
+
+// Counts the host's entries into the layer from a Qt event handler, so that
+// deferred deletions never run under a handler of the widget they delete.
+class HandlerScope {
+public:
+    explicit HandlerScope(QtHost& host) : host_(host) { ++host_.handlerDepth_; }
+    ~HandlerScope() { --host_.handlerDepth_; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    QtHost& host_;
+};
+
+// Virtual key of a Qt key, 0 when the layer has none for it.
+int virtualKeyFor(int qtKey);
+
+}  // namespace vorn::platform::qt

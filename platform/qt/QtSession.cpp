@@ -1,0 +1,39 @@
+#include "platform/qt/QtSession.h"
+
+#include "platform/qt/QtHost.h"
+
+#include <QApplication>
+
+namespace vorn::platform::qt {
+
+struct QtSession::State {
+    std::unique_ptr<QApplication> ownApp;
+    std::unique_ptr<QtHost> host;
+};
+
+QtSession::QtSession(int& argc, char** argv) : state_(std::make_unique<State>())
+{
+    if (QApplication::instance() == nullptr) {
+        state_->ownApp = std::make_unique<QApplication>(argc, argv);
+    }
+    // The layer decides when the program ends (WM_QUIT), not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    state_->host = std::make_unique<QtHost>();
+    setHost(state_->host.get());
+}
+
+QtSession::~QtSession()
+{
+    if (vorn::platform::host() == state_->host.get()) {
+        setHost(nullptr);
+    }
+    state_->host.reset();
+    state_->ownApp.reset();
+}
+
+QtHost& QtSession::host()
+{
+    return *state_->host;
+}
+
+}  // namespace vorn::platform::qt

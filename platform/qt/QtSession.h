@@ -1,0 +1,27 @@
+// The Qt host for a program's main, without any Qt header: creates the
+// QApplication (or uses the one that exists), installs the host for the
+// layer, and takes both down again at the end of the scope.
+#pragma once
+
+#include <memory>
+
+namespace vorn::platform::qt {
+
+class QtHost;
+
+class QtSession {
+public:
+    // `argc` and `argv` must outlive the session (Qt keeps them).
+    QtSession(int& argc, char** argv);
+    ~QtSession();
+    QtSession(const QtSession&) = delete;
+    QtSession& operator=(const QtSession&) = delete;
+
+    QtHost& host();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vorn::platform::qt

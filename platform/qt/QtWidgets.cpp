@@ -1,0 +1,316 @@
+#include "platform/qt/QtWidgets.h"
+
+#include "platform/qt/QtHost.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariant>
+
+namespace vorn::platform::qt {
+
+void tagWidget(QWidget* widget, HWND hwnd)
+{
+    widget->setProperty(kHwndProperty,
+                        QVariant::fromValue<qulonglong>(reinterpret_cast<std::uintptr_t>(hwnd)));
+}
+
+HWND hwndOf(const QObject* object)
+{
+    if (object == nullptr) {
+        return nullptr;
+    }
+    const QVariant v = object->property(kHwndProperty);
+    if (!v.isValid()) {
+        return nullptr;
+    }
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(v.toULongLong()));
+}
+
+// ---------------------------------------------------------------- ClientWidget
+
+ClientWidget::ClientWidget(QtHost& host, HWND hwnd, QWidget* parent)
+    : QWidget(parent), host_(host), hwnd_(hwnd)
+{
+    tagWidget(this, hwnd);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QImage& ClientWidget::backing()
+{
+    const QSize want = size().expandedTo(QSize(1, 1));
+    if (backing_.size() != want) {
+        // Keep what was drawn; the uncovered part stays white until the
+        // layer paints it.
+        QImage grown(want, QImage::Format_RGB32);
+        grown.fill(Qt::white);
+        if (!backing_.isNull()) {
+            QPainter p(&grown);
+            p.drawImage(0, 0, backing_);
+        }
+        backing_ = std::move(grown);
+    }
+    return backing_;
+}
+
+void ClientWidget::paintEvent(QPaintEvent*)
+{
+    // Only shows what the layer painted: the layer's painting never runs
+    // inside Qt's, so a box opened from a WM_PAINT cannot nest paint events.
+    QPainter p(this);
+    p.drawImage(0, 0, backing());
+}
+
+void ClientWidget::resizeEvent(QResizeEvent*)
+{
+    backing();
+    host_.clientGeometryChanged(hwnd_);
+}
+
+void ClientWidget::moveEvent(QMoveEvent*)
+{
+    host_.clientGeometryChanged(hwnd_);
+}
+
+void ClientWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        host_.mouseInput(hwnd_, event, WM_LBUTTONDOWN);
+    } else if (event->button() == Qt::RightButton) {
+        host_.mouseInput(hwnd_, event, WM_RBUTTONDOWN);
+    }
+    event->accept();
+}
+
+void ClientWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        host_.mouseInput(hwnd_, event, WM_LBUTTONUP);
+    } else if (event->button() == Qt::RightButton) {
+        host_.mouseInput(hwnd_, event, WM_RBUTTONUP);
+    }
+    event->accept();
+}
+
+void ClientWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The layer turns this into a second button-down for classes that do
+    // not ask for double-clicks.
+    if (event->button() == Qt::LeftButton) {
+        host_.mouseInput(hwnd_, event, WM_LBUTTONDBLCLK);
+    } else if (event->button() == Qt::RightButton) {
+        host_.mouseInput(hwnd_, event, WM_RBUTTONDOWN);
+    }
+    event->accept();
+}
+
+void ClientWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    host_.mouseInput(hwnd_, event, WM_MOUSEMOVE);
+    event->accept();
+}
+
+void ClientWidget::closeEvent(QCloseEvent* event)
+{
+    // A child never closes by itself; only the layer destroys windows.
+    event->ignore();
+}
+
+// ---------------------------------------------------------------- FrameWindow
+
+FrameWindow::FrameWindow(QtHost& host, HWND hwnd)
+    : QWidget(nullptr),
+      host_(host),
+      hwnd_(hwnd),
+      menuBar_(new QMenuBar(this)),
+      client_(new ClientWidget(host, hwnd, this))
+{
+    tagWidget(this, hwnd);
+    tagWidget(menuBar_, hwnd);
+    menuBar_->setNativeMenuBar(false);
+    menuBar_->hide();
+    setFocusPolicy(Qt::StrongFocus);
+    layoutChildren();
+}
+
+void FrameWindow::setMenuShown(bool shown)
+{
+    menuShown_ = shown;
+    menuBar_->setVisible(shown);
+    layoutChildren();
+}
+
+int FrameWindow::menuHeight() const
+{
+    if (!menuShown_) {
+        return 0;
+    }
+    const int h = menuBar_->heightForWidth(width());
+    return h > 0 ? h : menuBar_->sizeHint().height();
+}
+
+void FrameWindow::layoutChildren()
+{
+    const int mh = menuHeight();
+    if (menuShown_) {
+        menuBar_->setGeometry(0, 0, width(), mh);
+    }
+    client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
+}
+
+void FrameWindow::resizeEvent(QResizeEvent*)
+{
+    layoutChildren();
+    host_.userMovedWindow(hwnd_, geometry());
+}
+
+void FrameWindow::moveEvent(QMoveEvent*)
+{
+    host_.userMovedWindow(hwnd_, geometry());
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event)
+{
+    // The close box asks the layer; the window goes only when the layer
+    // destroys it.
+    event->ignore();
+    host_.userClosed(hwnd_);
+}
+
+void FrameWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        host_.userActivated(hwnd_);
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------- DialogWindow
+
+DialogWindow::DialogWindow(QtHost& host, HWND hwnd, QWidget* owner)
+    : QDialog(owner), host_(host), hwnd_(hwnd), client_(new ClientWidget(host, hwnd, this))
+{
+    tagWidget(this, hwnd);
+    setModal(false);  // the layer's modal loop and Qt's blocking are set by the host
+    setSizeGripEnabled(false);
+    client_->setGeometry(rect());
+}
+
+void DialogWindow::resizeEvent(QResizeEvent*)
+{
+    client_->setGeometry(rect());
+    host_.userMovedWindow(hwnd_, geometry());
+}
+
+void DialogWindow::moveEvent(QMoveEvent*)
+{
+    host_.userMovedWindow(hwnd_, geometry());
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    host_.userClosed(hwnd_);
+}
+
+// ---------------------------------------------------------------- MDI
+
+MdiArea::MdiArea(QtHost& host, HWND hwnd, QWidget* parent)
+    : QMdiArea(parent), host_(host), hwnd_(hwnd)
+{
+    tagWidget(this, hwnd);
+    tagWidget(viewport(), hwnd);
+    setActivationOrder(QMdiArea::StackingOrder);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackground(QColor(128, 128, 128));
+    // Activation is the layer's: a click on a document reports it (see the
+    // host), and the area only shows the document the layer made active.
+}
+
+void MdiArea::moveEvent(QMoveEvent* event)
+{
+    QMdiArea::moveEvent(event);
+    host_.userMovedWindow(hwnd_, geometry());
+}
+
+void MdiArea::resizeEvent(QResizeEvent* event)
+{
+    QMdiArea::resizeEvent(event);
+    host_.userMovedWindow(hwnd_, geometry());
+}
+
+MdiChild::MdiChild(QtHost& host, HWND hwnd)
+    : QMdiSubWindow(nullptr),
+      host_(host),
+      hwnd_(hwnd),
+      client_(new ClientWidget(host, hwnd, nullptr))
+{
+    tagWidget(this, hwnd);
+    setWidget(client_);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // The system menu's entries carry Qt shortcuts (Ctrl+F4...); those keys
+    // belong to the layer's accelerators.
+    setSystemMenu(nullptr);
+}
+
+RECT MdiChild::insets() const
+{
+    const QRect inner = client_->geometry();
+    return RECT{inner.left(), inner.top(), width() - (inner.left() + inner.width()),
+                height() - (inner.top() + inner.height())};
+}
+
+void MdiChild::moveEvent(QMoveEvent* event)
+{
+    QMdiSubWindow::moveEvent(event);
+    host_.userMovedWindow(hwnd_, geometry());
+}
+
+void MdiChild::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    host_.userMovedWindow(hwnd_, geometry());
+}
+
+void MdiChild::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    host_.userClosed(hwnd_);
+}
+
+// ---------------------------------------------------------------- controls
+
+EditControl::EditControl(QtHost& host, HWND hwnd, QWidget* parent)
+    : QLineEdit(parent), host_(host), hwnd_(hwnd)
+{
+    tagWidget(this, hwnd);
+    setFocusPolicy(Qt::ClickFocus);
+    connect(this, &QLineEdit::textEdited, this,
+            [this](const QString& text) { host_.editTextEdited(hwnd_, text); });
+}
+
+void EditControl::mousePressEvent(QMouseEvent* event)
+{
+    host_.editClicked(hwnd_);
+    QLineEdit::mousePressEvent(event);
+}
+
+ButtonControl::ButtonControl(QtHost& host, HWND hwnd, QWidget* parent)
+    : QPushButton(parent), host_(host), hwnd_(hwnd)
+{
+    tagWidget(this, hwnd);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoDefault(false);
+    setDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { host_.buttonClicked(hwnd_); });
+}
+
+StaticControl::StaticControl(HWND hwnd, QWidget* parent) : QLabel(parent)
+{
+    tagWidget(this, hwnd);
+    setTextFormat(Qt::PlainText);
+}
+
+}  // namespace vorn::platform::qt
