@@ -60,9 +60,23 @@ CLOG::CLOG(char* name, bool openFile)
     Debug = false;
     std::string logName;
     if (name == nullptr) {
-        char module[MAX_PATH + 1] = {};
-        const DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
-        logName = NameFromModulePath(std::string(module, n < MAX_PATH ? n : MAX_PATH));
+        // The first entry is often a failure whose code the caller reads
+        // afterwards: asking for the module name must not change it.
+        const DWORD saved = GetLastError();
+        // The folder may be longer than MAX_PATH; only the last element
+        // matters, so the buffer grows until the whole path fits.
+        std::string module(MAX_PATH, '\0');
+        DWORD n = 0;
+        for (;;) {
+            n = GetModuleFileNameA(nullptr, module.data(), static_cast<DWORD>(module.size()));
+            if (n < module.size() || module.size() >= 65536) {
+                break;
+            }
+            module.assign(module.size() * 2, '\0');
+        }
+        SetLastError(saved);
+        module.resize(n < module.size() ? n : 0);
+        logName = NameFromModulePath(module);
     } else {
         logName = name;
     }

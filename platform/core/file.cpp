@@ -671,7 +671,9 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags)
             fail(ERROR_ALREADY_EXISTS);
             return FALSE;
         }
-        if (S_ISDIR(dst.st_mode)) {
+        // A folder, or a file that nobody may write, is not replaced.
+        if (S_ISDIR(dst.st_mode) ||
+            (S_ISREG(dst.st_mode) && !(dst.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))) {
             fail(ERROR_ACCESS_DENIED);
             return FALSE;
         }
