@@ -64,6 +64,10 @@ bool inputBlocked(HWND hwnd);
 // True while any modal loop or box runs.
 bool modalRunning();
 
+// The button a box of that type answers when nobody chooses (OK, Yes...,
+// moved by MB_DEFBUTTON2 / MB_DEFBUTTON3).
+int defaultMessageBoxButton(UINT type);
+
 // Destroys every window, class (except built-in ones), menu and queued
 // message, and resets focus, key state and last error. Between tests.
 void resetCore();

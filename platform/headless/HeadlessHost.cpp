@@ -1,0 +1,417 @@
+#include "platform/headless/HeadlessHost.h"
+
+#include <utility>
+
+namespace vorn::platform::headless {
+
+// Records into a painting of its own; the painting reaches the window's
+// record when the device context is released (before EndPaint presents it).
+class RecordingCanvas final : public Canvas {
+public:
+    RecordingCanvas(HeadlessHost* host, std::shared_ptr<bool> hostAlive, HWND hwnd)
+        : host_(host), hostAlive_(std::move(hostAlive)), hwnd_(hwnd)
+    {
+    }
+    ~RecordingCanvas() override
+    {
+        if (*hostAlive_) {
+            host_->commit(hwnd_, std::move(painting_));
+        }
+    }
+    RecordingCanvas(const RecordingCanvas&) = delete;
+    RecordingCanvas& operator=(const RecordingCanvas&) = delete;
+
+    void line(int x0, int y0, int x1, int y1, const Pen& pen) override
+    {
+        painting_.lines.push_back(RecordedLine{next(), x0, y0, x1, y1, pen});
+    }
+    void fillRect(const RECT& rect, COLORREF color) override
+    {
+        painting_.fills.push_back(RecordedFill{next(), rect, color});
+    }
+    void text(const RECT& rect, std::string_view text, COLORREF color, COLORREF background,
+              bool opaque, bool centred) override
+    {
+        painting_.texts.push_back(
+            RecordedText{next(), rect, std::string(text), color, background, opaque, centred});
+    }
+    SIZE measureText(std::string_view text) override { return HeadlessHost::fixedMetrics(text); }
+
+private:
+    int next() { return order_++; }
+
+    HeadlessHost* host_;
+    std::shared_ptr<bool> hostAlive_;
+    HWND hwnd_;
+    Painting painting_;
+    int order_ = 0;
+};
+
+namespace {
+
+const Painting& emptyPainting()
+{
+    static const Painting empty;
+    return empty;
+}
+
+void append(Painting& into, Painting&& more)
+{
+    const int base = into.commands();
+    for (auto& l : more.lines) {
+        l.order += base;
+        into.lines.push_back(std::move(l));
+    }
+    for (auto& t : more.texts) {
+        t.order += base;
+        into.texts.push_back(std::move(t));
+    }
+    for (auto& f : more.fills) {
+        f.order += base;
+        into.fills.push_back(std::move(f));
+    }
+}
+
+// Client coordinates to the screen, for the lParam of the wheel.
+LPARAM screenParam(HWND hwnd, int x, int y)
+{
+    POINT pt{x, y};
+    ClientToScreen(hwnd, &pt);
+    return MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y));
+}
+
+WPARAM mouseKeys(KeyState keys, WPARAM buttons)
+{
+    WPARAM mk = buttons;
+    if ((keys & KEY_SHIFT) != 0) {
+        mk |= MK_SHIFT;
+    }
+    if ((keys & KEY_CONTROL) != 0) {
+        mk |= MK_CONTROL;
+    }
+    if ((keys & KEY_LBUTTON) != 0) {
+        mk |= MK_LBUTTON;
+    }
+    if ((keys & KEY_RBUTTON) != 0) {
+        mk |= MK_RBUTTON;
+    }
+    return mk;
+}
+
+HWND targetOr(HWND hwnd)
+{
+    return hwnd != nullptr ? hwnd : keyboardTarget();
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() : alive_(std::make_shared<bool>(true)) {}
+
+HeadlessHost::~HeadlessHost()
+{
+    *alive_ = false;
+    if (vorn::platform::host() == this) {
+        setHost(nullptr);
+    }
+}
+
+SIZE HeadlessHost::fixedMetrics(std::string_view text)
+{
+    long chars = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) {
+            ++chars;
+        }
+    }
+    return SIZE{static_cast<LONG>(chars * kCharWidth), kLineHeight};
+}
+
+void HeadlessHost::setMessageBoxResponder(MessageBoxResponder responder)
+{
+    boxResponder_ = std::move(responder);
+}
+
+void HeadlessHost::setFileDialogResponder(FileDialogResponder responder)
+{
+    fileResponder_ = std::move(responder);
+}
+
+void HeadlessHost::setUnansweredHandler(UnansweredHandler handler)
+{
+    unanswered_ = std::move(handler);
+}
+
+void HeadlessHost::unanswered(const std::string& what)
+{
+    if (unanswered_) {
+        unanswered_(what);
+    }
+}
+
+void HeadlessHost::script(Step step)
+{
+    if (step) {
+        steps_.push_back(std::move(step));
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+bool HeadlessHost::click(HWND hwnd, int x, int y, KeyState keys)
+{
+    const LPARAM lp = MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    const bool down =
+        postInput(hwnd, WM_LBUTTONDOWN, mouseKeys(keys, MK_LBUTTON), lp, keys | KEY_LBUTTON);
+    postInput(hwnd, WM_LBUTTONUP, mouseKeys(keys, 0), lp, keys);
+    return down;
+}
+
+bool HeadlessHost::doubleClick(HWND hwnd, int x, int y, KeyState keys)
+{
+    const LPARAM lp = MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    const bool first = click(hwnd, x, y, keys);
+    // The core turns the second press into a plain one for classes without
+    // CS_DBLCLKS.
+    const bool second =
+        postInput(hwnd, WM_LBUTTONDBLCLK, mouseKeys(keys, MK_LBUTTON), lp, keys | KEY_LBUTTON);
+    postInput(hwnd, WM_LBUTTONUP, mouseKeys(keys, 0), lp, keys);
+    return first && second;
+}
+
+bool HeadlessHost::rightClick(HWND hwnd, int x, int y, KeyState keys)
+{
+    const LPARAM lp = MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    const bool down =
+        postInput(hwnd, WM_RBUTTONDOWN, mouseKeys(keys, MK_RBUTTON), lp, keys | KEY_RBUTTON);
+    postInput(hwnd, WM_RBUTTONUP, mouseKeys(keys, 0), lp, keys);
+    return down;
+}
+
+bool HeadlessHost::key(int virtualKey, KeyState keys, HWND hwnd)
+{
+    const HWND target = targetOr(hwnd);
+    if (target == nullptr) {
+        return false;
+    }
+    const bool alt = (keys & KEY_ALT) != 0;
+    // Repeat count 1; bit 29 says Alt was held; key-up has bits 30 and 31.
+    const LPARAM down = 1 | (alt ? (1 << 29) : 0);
+    const LPARAM up = static_cast<LPARAM>(static_cast<DWORD>(down) | 0xC0000000u);
+    const bool posted = postInput(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN,
+                                  static_cast<WPARAM>(virtualKey), down, keys);
+    postInput(target, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(virtualKey), up, keys);
+    return posted;
+}
+
+bool HeadlessHost::wheel(HWND hwnd, int delta, KeyState keys, int x, int y)
+{
+    const HWND target = targetOr(hwnd);
+    if (target == nullptr) {
+        return false;
+    }
+    const WPARAM wp =
+        MAKEWPARAM(static_cast<unsigned>(mouseKeys(keys, 0)),
+                   static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(delta))));
+    return postInput(target, WM_MOUSEWHEEL, wp, screenParam(target, x, y), keys);
+}
+
+bool HeadlessHost::typeText(std::string_view text, HWND hwnd)
+{
+    const HWND target = targetOr(hwnd);
+    if (target == nullptr) {
+        return false;
+    }
+    bool all = true;
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= '0' && c <= '9') {
+            all = key(c, 0, target) && all;
+        } else if (c >= 'a' && c <= 'z') {
+            all = key(c - 'a' + 'A', 0, target) && all;
+        } else if (c >= 'A' && c <= 'Z') {
+            all = key(c, KEY_SHIFT, target) && all;
+        } else if (c == ' ') {
+            all = key(VK_SPACE, 0, target) && all;
+        } else {
+            // No key for it on the keyboard we pretend to have: the character
+            // alone (each byte of a UTF-8 sequence).
+            all = postInput(target, WM_CHAR, c, 1, 0) && all;
+        }
+    }
+    return all;
+}
+
+int HeadlessHost::pump(int limit)
+{
+    int dispatched = 0;
+    MSG msg{};
+    while (dispatched < limit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        ++dispatched;
+    }
+    return dispatched;
+}
+
+// ---------------------------------------------------------------- mirror
+
+const WindowState* HeadlessHost::mirrored(HWND hwnd) const
+{
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : &it->second.state;
+}
+
+const Painting& HeadlessHost::lastPainting(HWND hwnd) const
+{
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? emptyPainting() : it->second.last;
+}
+
+int HeadlessHost::paintCount(HWND hwnd) const
+{
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? 0 : it->second.paints;
+}
+
+int HeadlessHost::invalidations(HWND hwnd) const
+{
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? 0 : it->second.invalidations;
+}
+
+int HeadlessHost::menuBarChanges(HWND hwnd) const
+{
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? 0 : it->second.menuChanges;
+}
+
+int HeadlessHost::raisedCount(HWND hwnd) const
+{
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? 0 : it->second.raised;
+}
+
+void HeadlessHost::windowCreated(const WindowState& state)
+{
+    windows_[state.hwnd].state = state;
+}
+
+void HeadlessHost::windowChanged(const WindowState& state, bool zOrderChanged)
+{
+    Mirror& m = windows_[state.hwnd];
+    m.state = state;
+    if (zOrderChanged) {
+        ++m.raised;
+    }
+}
+
+void HeadlessHost::windowDestroyed(HWND hwnd)
+{
+    windows_.erase(hwnd);
+}
+
+void HeadlessHost::invalidate(HWND hwnd)
+{
+    ++windows_[hwnd].invalidations;
+}
+
+std::unique_ptr<Canvas> HeadlessHost::canvasFor(HWND hwnd)
+{
+    return std::make_unique<RecordingCanvas>(this, alive_, hwnd);
+}
+
+void HeadlessHost::commit(HWND hwnd, Painting&& painting)
+{
+    auto it = windows_.find(hwnd);
+    if (it != windows_.end()) {
+        append(it->second.pending, std::move(painting));
+    }
+}
+
+void HeadlessHost::present(HWND hwnd)
+{
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) {
+        return;
+    }
+    it->second.last = std::move(it->second.pending);
+    it->second.pending = Painting{};
+    ++it->second.paints;
+}
+
+SIZE HeadlessHost::measureText(std::string_view text)
+{
+    return fixedMetrics(text);
+}
+
+bool HeadlessHost::waitForInput(bool block)
+{
+    // Nothing happens by itself here: only a blocking wait runs the script,
+    // one step at a time.
+    if (!block || steps_.empty()) {
+        return false;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step();
+    return true;
+}
+
+int HeadlessHost::messageBox(HWND owner, const std::string& text, const std::string& caption,
+                             UINT type)
+{
+    ShownBox box{owner, text, caption, type, 0, false};
+    if (boxResponder_) {
+        box.answer = boxResponder_(owner, text, caption, type);
+        box.answered = true;
+    } else {
+        unanswered("message box \"" + caption + "\": " + text);
+    }
+    if (box.answer == 0) {
+        box.answer = defaultMessageBoxButton(type);
+    }
+    boxes_.push_back(box);
+    return box.answer;
+}
+
+FileDialogAnswer HeadlessHost::fileDialog(const FileDialogRequest& request)
+{
+    fileDialogs_.push_back(request);
+    if (fileResponder_) {
+        return fileResponder_(request);
+    }
+    unanswered(std::string(request.save ? "save" : "open") + " dialog (" + request.filterPattern +
+               ")");
+    return FileDialogAnswer{};
+}
+
+void HeadlessHost::menuBarChanged(HWND hwnd)
+{
+    ++windows_[hwnd].menuChanges;
+}
+
+// ---------------------------------------------------------------- scoped
+
+ScopedHeadlessHost::ScopedHeadlessHost(HeadlessHost::UnansweredHandler onUnanswered)
+    : previous_(vorn::platform::host())
+{
+    host_.setUnansweredHandler(std::move(onUnanswered));
+    setHost(nullptr);
+    resetCore();
+    setHost(&host_);
+}
+
+ScopedHeadlessHost::~ScopedHeadlessHost()
+{
+    // Windows destroyed here may still open boxes; nobody is left to answer.
+    host_.setUnansweredHandler({});
+    host_.setMessageBoxResponder({});
+    resetCore();
+    setHost(previous_);
+}
+
+}  // namespace vorn::platform::headless

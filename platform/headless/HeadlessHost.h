@@ -1,0 +1,183 @@
+// The host without a toolkit, for tests, vorn-cli and the benchmarks: windows
+// exist as records, painting is recorded command by command, boxes and file
+// dialogs are answered by responders, and input comes from helpers or from a
+// script of steps that runs whenever the window manager waits for input.
+#pragma once
+
+#include "platform/core/core.h"
+#include "platform/core/host.h"
+#include "platform/win32.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::platform::headless {
+
+// One drawing command, in the client coordinates of its window. `order`
+// numbers the commands of one painting from 0, across the three kinds.
+struct RecordedLine {
+    int order = 0;
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;  // the end point itself is not drawn
+    int y1 = 0;
+    Pen pen;
+};
+struct RecordedText {
+    int order = 0;
+    RECT rect{};
+    std::string text;
+    COLORREF color = 0;
+    COLORREF background = 0;
+    bool opaque = false;
+    bool centred = false;
+};
+struct RecordedFill {
+    int order = 0;
+    RECT rect{};
+    COLORREF color = 0;
+};
+
+// What one painting (BeginPaint to EndPaint, or GetDC to ReleaseDC) drew.
+struct Painting {
+    std::vector<RecordedLine> lines;
+    std::vector<RecordedText> texts;
+    std::vector<RecordedFill> fills;
+    int commands() const { return static_cast<int>(lines.size() + texts.size() + fills.size()); }
+    bool empty() const { return commands() == 0; }
+};
+
+// A message box that was shown, with the answer it got.
+struct ShownBox {
+    HWND owner = nullptr;
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+    int answer = 0;
+    bool answered = false;  // by a responder (false: the default button)
+};
+
+class HeadlessHost : public Host {
+public:
+    static constexpr int kCharWidth = 8;
+    static constexpr int kLineHeight = 16;
+
+    using MessageBoxResponder = std::function<int(HWND owner, const std::string& text,
+                                                  const std::string& caption, UINT type)>;
+    using FileDialogResponder = std::function<FileDialogAnswer(const FileDialogRequest&)>;
+    // Told about a box or dialog that no responder answered (tests make it a
+    // failure; vorn-cli prints it). The box then gets its default button and
+    // the dialog is cancelled: nothing ever waits.
+    using UnansweredHandler = std::function<void(const std::string& what)>;
+    using Step = std::function<void()>;
+
+    HeadlessHost();
+    ~HeadlessHost() override;
+
+    // ---- responders
+    void setMessageBoxResponder(MessageBoxResponder responder);
+    void setFileDialogResponder(FileDialogResponder responder);
+    void setUnansweredHandler(UnansweredHandler handler);
+    const std::vector<ShownBox>& boxes() const { return boxes_; }
+    const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
+
+    // ---- script: each step runs when the window manager waits for input
+    // (a modal dialog, GetMessage), one step per wait.
+    void script(Step step);
+    std::size_t pendingSteps() const { return steps_.size(); }
+
+    // ---- input: posted into the window manager's queue, as the toolkit
+    // would. Points are client coordinates of the window. A null window means
+    // the keyboard target (focus, else the active window). False when the
+    // input was refused (dead window, blocked by a modal).
+    bool click(HWND hwnd, int x, int y, KeyState keys = 0);
+    bool doubleClick(HWND hwnd, int x, int y, KeyState keys = 0);
+    bool rightClick(HWND hwnd, int x, int y, KeyState keys = 0);
+    bool key(int virtualKey, KeyState keys = 0, HWND hwnd = nullptr);
+    bool wheel(HWND hwnd, int delta, KeyState keys = 0, int x = 0, int y = 0);
+    bool typeText(std::string_view text, HWND hwnd = nullptr);
+
+    // Dispatches everything pending, paints included, as a message loop
+    // would (translate, dispatch); stops at WM_QUIT (posted again) or after
+    // `limit` messages. Returns the number of messages dispatched.
+    int pump(int limit = 100000);
+
+    // ---- what was mirrored
+    bool knows(HWND hwnd) const { return windows_.count(hwnd) != 0; }
+    const WindowState* mirrored(HWND hwnd) const;
+    // The last finished painting of the window (empty when never painted).
+    const Painting& lastPainting(HWND hwnd) const;
+    int paintCount(HWND hwnd) const;
+    int invalidations(HWND hwnd) const;
+    int menuBarChanges(HWND hwnd) const;
+    int raisedCount(HWND hwnd) const;
+    void setCursorPos(POINT pt) { cursor_ = pt; }
+
+    // ---- Host
+    void windowCreated(const WindowState& state) override;
+    void windowChanged(const WindowState& state, bool zOrderChanged) override;
+    void windowDestroyed(HWND hwnd) override;
+    void invalidate(HWND hwnd) override;
+    std::unique_ptr<Canvas> canvasFor(HWND hwnd) override;
+    void present(HWND hwnd) override;
+    SIZE measureText(std::string_view text) override;
+    bool waitForInput(bool block) override;
+    int messageBox(HWND owner, const std::string& text, const std::string& caption,
+                   UINT type) override;
+    FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
+    void menuBarChanged(HWND hwnd) override;
+    POINT cursorPos() override { return cursor_; }
+
+    // Fixed metrics of the recording canvas: 8 pixels a character (UTF-8
+    // characters, not bytes), 16 pixels a line.
+    static SIZE fixedMetrics(std::string_view text);
+
+private:
+    friend class RecordingCanvas;
+    struct Mirror {
+        WindowState state;
+        Painting last;
+        Painting pending;
+        int paints = 0;
+        int invalidations = 0;
+        int menuChanges = 0;
+        int raised = 0;
+    };
+    void commit(HWND hwnd, Painting&& painting);
+    void unanswered(const std::string& what);
+
+    std::map<HWND, Mirror> windows_;
+    std::deque<Step> steps_;
+    MessageBoxResponder boxResponder_;
+    FileDialogResponder fileResponder_;
+    UnansweredHandler unanswered_;
+    std::vector<ShownBox> boxes_;
+    std::vector<FileDialogRequest> fileDialogs_;
+    POINT cursor_{0, 0};
+    std::shared_ptr<bool> alive_;
+};
+
+// Installs a headless host for the scope and gives the window manager a clean
+// slate before and after (every window, class, menu and message gone), so
+// that tests do not see each other's windows.
+class ScopedHeadlessHost {
+public:
+    explicit ScopedHeadlessHost(HeadlessHost::UnansweredHandler onUnanswered = {});
+    ~ScopedHeadlessHost();
+    ScopedHeadlessHost(const ScopedHeadlessHost&) = delete;
+    ScopedHeadlessHost& operator=(const ScopedHeadlessHost&) = delete;
+
+    HeadlessHost& host() { return host_; }
+    HeadlessHost* operator->() { return &host_; }
+
+private:
+    HeadlessHost host_;
+    Host* previous_ = nullptr;
+};
+
+}  // namespace vorn::platform::headless
