@@ -1,0 +1,36 @@
+// vorn-cli info: the state of a loop after its update.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "cli/Commands.h"
+#include "cli/LoopInput.h"
+#include "cli/LoopReport.h"
+
+namespace vorn::cli {
+
+void AddInfoCommand(CLI::App& app)
+{
+    struct Options {
+        LoopInputOptions input;
+        bool json = false;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* cmd = app.add_subcommand(
+        "info",
+        "Segments, closing segments, end point, validity, lattice points, hits and the "
+        "number of squares of a loop");
+    AddLoopInputOptions(*cmd, options->input);
+    cmd->add_flag("--json", options->json, "Print one JSON object");
+    cmd->callback([options] {
+        const std::unique_ptr<Lacet> lacet = LoadLoop(options->input);
+        const LoopReport report = MakeReport(*lacet);
+        if (options->json) {
+            PrintJson(std::cout, report, false);
+        } else {
+            PrintInfo(std::cout, report);
+        }
+    });
+}
+
+}  // namespace vorn::cli
