@@ -514,6 +514,10 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD mov
         }
         fd = f->fd;
     }
+    if (const DWORD code = filefaults::nextFault(filefaults::FileOp::Seek); code != 0) {
+        fail(code);
+        return INVALID_SET_FILE_POINTER;
+    }
     std::int64_t move = distance;
     if (distanceHigh != nullptr) {
         move = static_cast<std::int64_t>(

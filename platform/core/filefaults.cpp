@@ -12,9 +12,9 @@ struct Slot {
     DWORD code = ERROR_SUCCESS;
 };
 
-std::array<Slot, 5>& slots()
+std::array<Slot, 6>& slots()
 {
-    static std::array<Slot, 5> s;
+    static std::array<Slot, 6> s;
     return s;
 }
 

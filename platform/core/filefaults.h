@@ -8,7 +8,7 @@
 
 namespace vorn::platform::filefaults {
 
-enum class FileOp { Create, Write, Flush, Rename, Read };
+enum class FileOp { Create, Write, Flush, Rename, Read, Seek };
 
 // From now on the `nth` call (1 for the next) of `op` fails with `code`.
 // One armed fault per kind; arming again replaces it.

@@ -1,0 +1,449 @@
+// Loop files: the bytes of a saved loop, the loops that bytes load as, and
+// every failure's box, with the old file kept whatever goes wrong.
+#include "ChainHelpers.h"
+#include "diag/CLOG_Main.h"
+#include "loop/LacetFile.h"
+#include "loop/Messages.h"
+#include "platform/core/filefaults.h"
+#include "platform/headless/HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace faults = vorn::platform::filefaults;
+using looptest::Build;
+using looptest::Lengths;
+using looptest::QuietTrace;
+using vorn::platform::headless::ScopedHeadlessHost;
+
+namespace {
+
+std::string readBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string bytes(std::initializer_list<unsigned> values)
+{
+    std::string s;
+    for (unsigned v : values) {
+        s += static_cast<char>(v);
+    }
+    return s;
+}
+
+// The first `n` lengths of the chain: the loaded segments, before any that
+// the automatic closing appended.
+std::vector<int> Head(const Lacet& lacet, std::size_t n)
+{
+    std::vector<int> all = Lengths(lacet);
+    all.resize(std::min(n, all.size()));
+    return all;
+}
+
+class LoopFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CLOG::DisableFile();
+        faults::reset();
+        dir_ = fs::temp_directory_path() /
+               ("vorn-qv-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        faults::reset();
+        fs::remove_all(dir_);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::vector<std::string> folderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // One box of the loop files: caption "Error", no owner, OK only.
+    void expectOneBox(const std::string& text)
+    {
+        ASSERT_EQ(host_->boxes().size(), 1u) << text;
+        EXPECT_EQ(host_->boxes()[0].text, text);
+        EXPECT_EQ(host_->boxes()[0].caption, "Error");
+        EXPECT_EQ(host_->boxes()[0].owner, nullptr);
+        EXPECT_EQ(host_->boxes()[0].type, MB_OK);
+    }
+    bool save(const std::string& p, Lacet& lacet)
+    {
+        QuietTrace quiet;
+        std::string copy = p;
+        return SaveLacet(copy.data(), lacet);
+    }
+    bool load(const std::string& p, Lacet& lacet)
+    {
+        QuietTrace quiet;
+        std::string copy = p;
+        return LoadLacet(copy.data(), lacet);
+    }
+
+    ScopedHeadlessHost host_;
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST(LoopFileBytes, SignAndMagnitude)
+{
+    const struct {
+        int length;
+        unsigned byte;
+    } writes[] = {{1, 0x01},  {2, 0x02},    {127, 0x7F}, {-1, 0x81},
+                  {-2, 0x82}, {-127, 0xFF}, {0, 0x80}};
+    for (const auto& w : writes) {
+        EXPECT_EQ(vorn::EncodeLength(w.length), w.byte) << w.length;
+        EXPECT_EQ(vorn::DecodeLength(static_cast<unsigned char>(w.byte)), w.length) << w.length;
+    }
+    EXPECT_EQ(vorn::DecodeLength(0x00), 0);
+    for (int length = -127; length <= 127; ++length) {
+        EXPECT_EQ(vorn::DecodeLength(vorn::EncodeLength(length)), length);
+    }
+}
+
+TEST_F(LoopFiles, WorkedExamplesAsBytes)
+{
+    const struct {
+        std::vector<int> lengths;
+        std::string file;
+    } cases[] = {
+        {{2, 1, -1, 1, -1, -2}, bytes({0x02, 0x01, 0x81, 0x01, 0x81, 0x82})},
+        {{1, 1, -1, -1}, bytes({0x01, 0x01, 0x81, 0x81})},
+    };
+    for (const auto& c : cases) {
+        Lacet lacet;
+        Build(lacet, c.lengths);
+        ASSERT_TRUE(save(path("loop.qv"), lacet));
+        EXPECT_EQ(readBytes(path("loop.qv")), c.file);
+
+        // Both are closed: they load back exactly, nothing appended.
+        Lacet loaded;
+        ASSERT_TRUE(load(path("loop.qv"), loaded));
+        EXPECT_EQ(Lengths(loaded), c.lengths);
+        EXPECT_TRUE(loaded.Valide);
+    }
+    EXPECT_TRUE(host_->boxes().empty());
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"loop.qv"});
+}
+
+TEST_F(LoopFiles, SpecialBytesLoad)
+{
+    writeBytes(path("special.qv"), bytes({0x00, 0x80, 0x7F, 0xFF, 0x81}));
+    Lacet lacet;
+    ASSERT_TRUE(load(path("special.qv"), lacet));
+    EXPECT_EQ(Head(lacet, 5), (std::vector<int>{1, 1, 127, -127, -1}));
+    for (Ligne* l = lacet.pFirst; l != nullptr && l != lacet.pFirst->pNext->pNext; l = l->pNext) {
+        EXPECT_FALSE(l->AutoAdded);
+    }
+    EXPECT_EQ(lacet.pActive, lacet.pFirst);
+}
+
+TEST_F(LoopFiles, EveryByteValueLoads)
+{
+    for (unsigned b = 0; b < 256; ++b) {
+        writeBytes(path("one.qv"), bytes({b}));
+        Lacet lacet;
+        ASSERT_TRUE(load(path("one.qv"), lacet)) << b;
+        int expected = vorn::DecodeLength(static_cast<unsigned char>(b));
+        ASSERT_NE(lacet.pFirst, nullptr);
+        EXPECT_EQ(lacet.pFirst->Length, expected == 0 ? 1 : expected) << b;
+        EXPECT_EQ(lacet.pFirst->pPrev, nullptr);
+    }
+    EXPECT_TRUE(host_->boxes().empty());
+}
+
+TEST_F(LoopFiles, OneSegmentLoop)
+{
+    Lacet lacet;
+    Build(lacet, {5});
+    ASSERT_TRUE(save(path("one.qv"), lacet));
+    EXPECT_EQ(readBytes(path("one.qv")), bytes({0x05}));
+    Lacet loaded;
+    ASSERT_TRUE(load(path("one.qv"), loaded));
+    EXPECT_EQ(loaded.pFirst, loaded.pLast);
+    EXPECT_EQ(Lengths(loaded), std::vector<int>{5});
+}
+
+TEST_F(LoopFiles, FlagsDoNotSurvive)
+{
+    Lacet lacet;
+    Build(lacet, {3, 2, -3, -2}, 2);  // the last two were appended by the closing
+    ASSERT_TRUE(save(path("l.qv"), lacet));
+    Lacet loaded;
+    ASSERT_TRUE(load(path("l.qv"), loaded));
+    EXPECT_EQ(Lengths(loaded), (std::vector<int>{3, 2, -3, -2}));
+    for (Ligne* l = loaded.pFirst; l != nullptr; l = l->pNext) {
+        EXPECT_FALSE(l->AutoAdded);
+        EXPECT_FALSE(l->Collapsed);
+    }
+}
+
+TEST_F(LoopFiles, EmptyLoopSavesAnEmptyFileThatDoesNotLoad)
+{
+    Lacet empty;
+    ASSERT_TRUE(save(path("e.qv"), empty));
+    EXPECT_EQ(readBytes(path("e.qv")), "");
+
+    Lacet lacet;
+    Build(lacet, {1, 1, -1, -1});
+    Ligne* first = lacet.pFirst;
+    EXPECT_FALSE(load(path("e.qv"), lacet));
+    expectOneBox("The File es empty.");
+    EXPECT_EQ(lacet.pFirst, first);
+    EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
+}
+
+TEST_F(LoopFiles, LoadFailuresLeaveTheLoop)
+{
+    writeBytes(path("good.qv"), bytes({0x02, 0x02, 0x82, 0x82}));
+    const struct {
+        const char* what;
+        std::string file;
+        faults::FileOp op;
+        unsigned nth;
+        DWORD code;
+        std::string box;
+    } cases[] = {
+        {"missing", path("missing.qv"), faults::FileOp::Read, 0, 0, "LoadLacet Failed 2"},
+        {"missing folder", path("none/x.qv"), faults::FileOp::Read, 0, 0, "LoadLacet Failed 3"},
+        {"a folder", dir_.string(), faults::FileOp::Read, 0, 0, "LoadLacet Failed 5"},
+        {"open refused", path("good.qv"), faults::FileOp::Create, 1, ERROR_ACCESS_DENIED,
+         "LoadLacet Failed 5"},
+        {"read fails", path("good.qv"), faults::FileOp::Read, 1, ERROR_IO_DEVICE,
+         "LoadLacet Failed 1117"},
+        // The size's last seek fails: GetSizeFile throws, the load reports it.
+        {"size fails", path("good.qv"), faults::FileOp::Seek, 3, ERROR_IO_DEVICE,
+         "LoadLacet Failed 1117"},
+        {"too long", path(std::string(300, 'x')), faults::FileOp::Read, 0, 0,
+         "LoadLacet Failed: the path is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedHeadlessHost host;
+        faults::reset();
+        if (c.nth != 0) {
+            faults::failNth(c.op, c.nth, c.code);
+        }
+        Lacet lacet;
+        Build(lacet, {1, 1, -1, -1});
+        Ligne* first = lacet.pFirst;
+        EXPECT_FALSE(load(c.file, lacet));
+        ASSERT_EQ(host->boxes().size(), 1u);
+        EXPECT_EQ(host->boxes()[0].text, c.box);
+        EXPECT_EQ(host->boxes()[0].caption, "Error");
+        EXPECT_EQ(lacet.pFirst, first);
+        EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
+    }
+}
+
+TEST_F(LoopFiles, LengthsOutsideAByteAreRefused)
+{
+    writeBytes(path("old.qv"), "old bytes");
+    const struct {
+        std::vector<int> lengths;
+        std::string box;
+    } cases[] = {
+        {{128, 1, -128, -1},
+         "SaveLacet Failed: segment 0 has the length 128, a file holds -127 to 127"},
+        {{1, 1, -128, -1},
+         "SaveLacet Failed: segment 2 has the length -128, a file holds -127 to 127"},
+        {{127, 1, -127, -1, 1, 1, 1, 1000000},
+         "SaveLacet Failed: segment 7 has the length 1000000, a file holds -127 to 127"},
+    };
+    for (const auto& c : cases) {
+        ScopedHeadlessHost host;
+        Lacet lacet;
+        Build(lacet, c.lengths);
+        EXPECT_FALSE(save(path("old.qv"), lacet));
+        ASSERT_EQ(host->boxes().size(), 1u);
+        EXPECT_EQ(host->boxes()[0].text, c.box);
+        EXPECT_EQ(host->boxes()[0].caption, "Error");
+        EXPECT_EQ(readBytes(path("old.qv")), "old bytes");
+        EXPECT_EQ(folderNames(), std::vector<std::string>{"old.qv"});
+    }
+}
+
+// Every platform call that a save makes, failed in turn: the old file keeps
+// its bytes, no new file stays behind, and the box names the error.
+TEST_F(LoopFiles, EveryFailedSaveKeepsTheOldFile)
+{
+    const std::string target = path("loop.qv");
+    const std::string old = bytes({0x01, 0x01, 0x81, 0x81});
+    Lacet lacet;
+    Build(lacet, {2, 1, -1, 1, -1, -2});
+
+    writeBytes(target, old);
+    faults::reset();
+    ASSERT_TRUE(save(target, lacet));
+    const faults::FileOp ops[] = {faults::FileOp::Create, faults::FileOp::Write,
+                                  faults::FileOp::Flush, faults::FileOp::Rename};
+    std::vector<unsigned> calls;
+    for (faults::FileOp op : ops) {
+        calls.push_back(faults::callCount(op));
+        EXPECT_GE(calls.back(), 1u);
+    }
+
+    for (std::size_t k = 0; k < std::size(ops); ++k) {
+        for (unsigned n = 1; n <= calls[k]; ++n) {
+            for (DWORD code : {ERROR_DISK_FULL, ERROR_IO_DEVICE, ERROR_ACCESS_DENIED}) {
+                SCOPED_TRACE(testing::Message() << "op " << k << " call " << n << " code " << code);
+                ScopedHeadlessHost host;
+                writeBytes(target, old);
+                faults::reset();
+                faults::failNth(ops[k], n, code);
+                EXPECT_FALSE(save(target, lacet));
+                EXPECT_EQ(readBytes(target), old);
+                EXPECT_EQ(folderNames(), std::vector<std::string>{"loop.qv"});
+                ASSERT_EQ(host->boxes().size(), 1u);
+                EXPECT_EQ(host->boxes()[0].text, "SaveLacet Failed " + std::to_string(code));
+                EXPECT_EQ(host->boxes()[0].caption, "Error");
+                EXPECT_EQ(host->boxes()[0].type, MB_OK);
+            }
+        }
+    }
+}
+
+TEST_F(LoopFiles, SaveFailuresWithoutTheHook)
+{
+    Lacet lacet;
+    Build(lacet, {1, 1, -1, -1});
+    const struct {
+        const char* what;
+        std::string file;
+        std::string box;
+    } cases[] = {
+        {"missing folder", path("none/x.qv"), "SaveLacet Failed 3"},
+        {"a folder", dir_.string() + "/", "SaveLacet Failed 5"},
+        {"too long", path(std::string(300, 'x')), "SaveLacet Failed: the path is too long"},
+    };
+    fs::create_directory(dir_ / "sub");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedHeadlessHost host;
+        EXPECT_FALSE(save(c.file, lacet));
+        ASSERT_EQ(host->boxes().size(), 1u);
+        EXPECT_EQ(host->boxes()[0].text, c.box);
+    }
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"sub"});
+}
+
+TEST_F(LoopFiles, SaveReplacesAndLogsSetData)
+{
+    writeBytes(path("l.qv"), "a much longer old content");
+    Lacet lacet;
+    Build(lacet, {1, 1, -1, -1});
+    const std::size_t before = CLOG::l_Msgs.str().size();
+    ASSERT_TRUE(save(path("l.qv"), lacet));
+    EXPECT_EQ(readBytes(path("l.qv")), bytes({0x01, 0x01, 0x81, 0x81}));
+    EXPECT_EQ(CLOG::l_Msgs.str().substr(before), "\nSetData \t | SetData");
+
+    const std::size_t loadStart = CLOG::l_Msgs.str().size();
+    Lacet loaded;
+    ASSERT_TRUE(load(path("l.qv"), loaded));
+    EXPECT_EQ(CLOG::l_Msgs.str().substr(loadStart),
+              "\nGetData \t | " + bytes({0x01, 0x01, 0x81, 0x81}));
+}
+
+namespace {
+
+std::vector<LPARAM> g_docModified;
+
+LRESULT CALLBACK RecordingProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_DOCMODIFIED) {
+        g_docModified.push_back(lParam);
+        return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(LoopFiles, LoadMarksTheDocumentSaved)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "Vorn Test Document";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    const HWND doc = CreateWindowExA(0, "Vorn Test Document", "loop", WS_OVERLAPPEDWINDOW, 0, 0,
+                                     400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(doc, nullptr);
+
+    writeBytes(path("l.qv"), bytes({0x02, 0x01, 0x81, 0x01, 0x81, 0x82}));
+    Lacet lacet;
+    lacet.SetHandleParent(doc);
+    g_docModified.clear();
+    ASSERT_TRUE(load(path("l.qv"), lacet));
+    // The update marks it modified, then the load marks it as on disk.
+    EXPECT_EQ(g_docModified, (std::vector<LPARAM>{1, 0}));
+
+    g_docModified.clear();
+    writeBytes(path("empty.qv"), "");
+    EXPECT_FALSE(load(path("empty.qv"), lacet));
+    EXPECT_TRUE(g_docModified.empty());  // a failed load leaves the mark alone
+    DestroyWindow(doc);
+}
+
+TEST_F(LoopFiles, RandomBytesNeverCrash)
+{
+    // The loading is under test, not the square search of each update: stop
+    // the search at once to keep thousands of loads fast.
+    vorn::SetSearchProgress([](std::size_t, std::size_t) { return false; });
+    vorn::SetSearchThreads(1);
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> size(0, 12);
+    std::uniform_int_distribution<int> byte(0, 255);
+    int loaded = 0;
+    for (int i = 0; i < 2000; ++i) {
+        std::string content(static_cast<std::size_t>(size(random)), '\0');
+        for (char& c : content) {
+            c = static_cast<char>(byte(random));
+        }
+        writeBytes(path("r.qv"), content);
+        Lacet lacet;
+        const bool ok = load(path("r.qv"), lacet);
+        ASSERT_EQ(ok, !content.empty());
+        if (ok) {
+            ++loaded;
+            std::vector<int> expected;
+            for (char c : content) {
+                const int l = vorn::DecodeLength(static_cast<unsigned char>(c));
+                expected.push_back(l == 0 ? 1 : l);
+            }
+            ASSERT_EQ(Head(lacet, content.size()), expected);
+        }
+    }
+    vorn::SetSearchProgress({});
+    vorn::SetSearchThreads(0);
+    EXPECT_GT(loaded, 1700);
+    EXPECT_EQ(host_->boxes().size(), static_cast<std::size_t>(2000 - loaded));
+}
