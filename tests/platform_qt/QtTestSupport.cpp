@@ -136,3 +136,32 @@ BoxAnswerer::~BoxAnswerer()
 }
 
 }  // namespace vorn::platform::qt::testing
+
+namespace vorn::platform::qt::testing {
+
+UserScript::UserScript(std::vector<Step> steps, std::function<void()> giveUp, int deadlineMs)
+    : steps_(std::move(steps)), giveUp_(std::move(giveUp)), deadline_(deadlineMs)
+{
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        elapsed_ += 5;
+        if (next_ < steps_.size() && steps_[next_]()) {
+            ++next_;
+        }
+        if (next_ < steps_.size() && elapsed_ > deadline_ && !gaveUp_) {
+            gaveUp_ = true;
+            giveUp_();
+        }
+        if (next_ >= steps_.size() || gaveUp_) {
+            timer_.stop();
+        }
+    });
+    timer_.start();
+}
+
+UserScript::~UserScript()
+{
+    timer_.stop();
+}
+
+}  // namespace vorn::platform::qt::testing

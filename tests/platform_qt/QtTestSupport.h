@@ -60,3 +60,44 @@ private:
 };
 
 }  // namespace vorn::platform::qt::testing
+
+#include <QApplication>
+#include <functional>
+#include <vector>
+
+namespace vorn::platform::qt::testing {
+
+// Plays a user's steps while a modal loop runs: every few milliseconds the
+// current step is tried until it answers true, then the next one. After a
+// deadline `giveUp` runs (it must end the modal loop), so no test can hang.
+class UserScript {
+public:
+    using Step = std::function<bool()>;
+    UserScript(std::vector<Step> steps, std::function<void()> giveUp, int deadlineMs = 5000);
+    ~UserScript();
+    bool finished() const { return next_ >= steps_.size(); }
+    bool gaveUp() const { return gaveUp_; }
+
+private:
+    std::vector<Step> steps_;
+    std::function<void()> giveUp_;
+    std::size_t next_ = 0;
+    bool gaveUp_ = false;
+    int elapsed_ = 0;
+    int deadline_;
+    QTimer timer_;
+};
+
+// The first visible top-level widget of type T, or null.
+template <class T>
+T* visibleTopLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* t = qobject_cast<T*>(w); t != nullptr && t->isVisible()) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace vorn::platform::qt::testing
