@@ -242,6 +242,34 @@ std::vector<TextLine> splitLines(Canvas& canvas, std::string_view text, bool sin
     return lines;
 }
 
+// A byte count may end inside a UTF-8 character: the partial character is
+// not drawn.
+std::string_view wholeCharacters(std::string_view s)
+{
+    std::size_t i = s.size();
+    std::size_t back = 0;
+    while (i > 0 && back < 4 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80) {
+        --i;
+        ++back;
+    }
+    if (i == 0) {
+        return s;
+    }
+    const unsigned char lead = static_cast<unsigned char>(s[i - 1]);
+    std::size_t need = 1;
+    if ((lead & 0xE0) == 0xC0) {
+        need = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+        need = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+        need = 4;
+    }
+    if (need > 1 && back + 1 < need) {
+        return s.substr(0, i - 1);
+    }
+    return s;
+}
+
 LONG clampLong(long long v)
 {
     return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX));
@@ -453,7 +481,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format)
     // A count of -1 means NUL-terminated; a count never reads past a NUL.
     const std::size_t len =
         count < 0 ? std::strlen(text) : ::strnlen(text, static_cast<std::size_t>(count));
-    const std::string_view all(text, len);
+    const std::string_view all = wholeCharacters(std::string_view(text, len));
     const std::vector<TextLine> lines = splitLines(*dc->canvas, all, (format & DT_SINGLELINE) != 0);
     long long width = 0;
     long long height = 0;
@@ -503,7 +531,8 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count)
         return FALSE;
     }
     const std::string_view s =
-        count == 0 ? std::string_view() : std::string_view(text, ::strnlen(text, count));
+        count == 0 ? std::string_view()
+                   : wholeCharacters(std::string_view(text, ::strnlen(text, count)));
     const SIZE sz = dc->canvas->measureText(s);
     const RECT box{x, y, clampLong((long long)x + sz.cx), clampLong((long long)y + sz.cy)};
     dc->canvas->text(box, s, dc->textColor, dc->bkColor, dc->bkMode == OPAQUE, false);

@@ -14,6 +14,7 @@ constexpr UINT WM_KEYLAST_ = 0x0109;
 constexpr UINT WM_MOUSELAST_ = 0x020E;
 constexpr UINT WM_RBUTTONDBLCLK_ = 0x0206;
 constexpr std::size_t kRecentKept = 64;
+constexpr int kPaintsBeforeHostRuns = 256;
 // A loop that ignores GetMessage's failure gets WM_QUIT after this many
 // failures in a row, so that it ends instead of spinning.
 constexpr int kFailuresBeforeQuit = 3;
@@ -87,7 +88,7 @@ bool sameMsg(const MSG& a, const MSG& b)
 bool paintable(const Window& w)
 {
     return w.invalid && !w.painting && IsWindowVisible(w.hwnd) &&
-           state().paintedThisRound.count(detail::key(w.hwnd)) == 0;
+           state().paintDeferred.count(detail::key(w.hwnd)) == 0;
 }
 
 enum class Got { Message, Quit, NoMore, Stopped };
@@ -115,9 +116,9 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, 
             if (remove) {
                 s.queue.erase(it);
                 remember(*out, keys);
-                // New activity: windows that invalidate themselves while
+                // New activity: windows that invalidated themselves while
                 // painting may paint once more.
-                s.paintedThisRound.clear();
+                s.paintDeferred.clear();
             }
             if (isInputMessage(out->message)) {
                 s.keys = keys;
@@ -134,7 +135,9 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, 
             }
             return Got::Quit;
         }
-        if (inRange(WM_PAINT, min, max)) {
+        // Windows that keep invalidating each other cannot starve the host:
+        // after many paints in a row it runs once before the next paint.
+        if (inRange(WM_PAINT, min, max) && s.paintsSinceWait < kPaintsBeforeHostRuns) {
             for (HWND h : allWindows()) {
                 Window* w = findWindow(h);
                 if (w == nullptr || !paintable(*w) ||
@@ -146,9 +149,7 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, 
                 out->message = WM_PAINT;
                 out->time = GetTickCount();
                 if (remove) {
-                    // One paint per window until something else happens, so a
-                    // window that keeps invalidating itself cannot starve input.
-                    s.paintedThisRound.insert(detail::key(h));
+                    ++s.paintsSinceWait;
                     remember(*out, s.keys);
                 }
                 return Got::Message;
@@ -165,15 +166,17 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, 
                 return Got::NoMore;
             }
             polled = true;
+            s.paintsSinceWait = 0;
             activeHost().waitForInput(false);
             continue;
         }
+        s.paintsSinceWait = 0;
         const bool more = activeHost().waitForInput(true);
         if (stop != nullptr && *stop) {
             return Got::Stopped;
         }
         if (more) {
-            s.paintedThisRound.clear();
+            s.paintDeferred.clear();
         } else {
             // Take what the host left in the queue, then give up.
             exhausted = true;
@@ -401,7 +404,7 @@ void resetMessages()
     s.quitPosted = false;
     s.quitCode = 0;
     s.recent.clear();
-    s.paintedThisRound.clear();
+    s.paintDeferred.clear();
     s.keys = 0;
     s.modalStack.clear();
     g_failuresInARow = 0;

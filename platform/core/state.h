@@ -41,7 +41,10 @@ struct CoreState {
     bool quitPosted = false;
     int quitCode = 0;
     std::deque<RetrievedMessage> recent;  // last retrieved, for DispatchMessageA
-    std::unordered_set<std::uintptr_t> paintedThisRound;
+    // Windows that invalidated themselves while painting: painted again only
+    // after new input, so that they cannot keep the host from running.
+    std::unordered_set<std::uintptr_t> paintDeferred;
+    int paintsSinceWait = 0;
     KeyState keys = 0;
     int sendDepth = 0;
 

@@ -421,7 +421,7 @@ void finishRecord(HWND hwnd)
     if (s.active == hwnd) {
         s.active = nullptr;
     }
-    s.paintedThisRound.erase(key(hwnd));
+    s.paintDeferred.erase(key(hwnd));
     std::unique_ptr<Window> rec = std::move(it->second);
     s.windows.erase(it);
     s.graveyard.push_back(std::move(rec));

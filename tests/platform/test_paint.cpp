@@ -1,0 +1,290 @@
+// Painting: invalidation with erase, the class brush, the device context's
+// defaults and objects, lines without their end pixel, text measured and
+// centred, paints that never starve input, and refused re-entrant painting.
+#include "tests/platform/headless_fixture.h"
+
+#include <cstring>
+
+namespace vorn::test {
+namespace {
+
+using vorn::platform::headless::Painting;
+
+class Paint : public HeadlessTest {
+protected:
+    // A window whose painting runs `draw` between BeginPaint and EndPaint.
+    HWND painted(std::function<void(HDC, const PAINTSTRUCT&)> draw, const char* cls = "Rec")
+    {
+        draw_ = std::move(draw);
+        HWND w = top("painted", 0, 0, 200, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE, cls);
+        hook() = [this, w](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (h == w && msg == WM_PAINT) {
+                PAINTSTRUCT ps{};
+                HDC dc = BeginPaint(h, &ps);
+                lastPs_ = ps;
+                if (dc != nullptr && draw_) {
+                    draw_(dc, ps);
+                }
+                EndPaint(h, &ps);
+                return 0;
+            }
+            return std::nullopt;
+        };
+        return w;
+    }
+    std::function<void(HDC, const PAINTSTRUCT&)> draw_;
+    PAINTSTRUCT lastPs_{};
+};
+
+TEST_F(Paint, EraseFillsWithTheClassBrushBeforeThePainting)
+{
+    struct Case {
+        const char* name;
+        HBRUSH brush;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {"system colour + 1", reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1),
+         GetSysColor(COLOR_APPWORKSPACE)},
+        {"menu colour + 1", reinterpret_cast<HBRUSH>(COLOR_MENU + 1), GetSysColor(COLOR_MENU)},
+        {"solid brush", CreateSolidBrush(RGB(1, 2, 3)), RGB(1, 2, 3)},
+        {"stock brush", static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), RGB(0, 0, 0)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string cls = "Brush" + std::to_string(n++);
+        ASSERT_NE(registerRecordingClass(cls.c_str(), 0, c.brush), 0);
+        HWND w = painted(
+            [](HDC dc, const PAINTSTRUCT&) {
+                MoveToEx(dc, 0, 0, nullptr);
+                LineTo(dc, 5, 0);
+            },
+            cls.c_str());
+        host().pump();
+        const Painting& p = host().lastPainting(w);
+        ASSERT_EQ(p.fills.size(), 1u) << c.name;
+        EXPECT_EQ(p.fills[0].color, c.expected) << c.name;
+        EXPECT_EQ(p.fills[0].rect.right, 200) << c.name;
+        ASSERT_EQ(p.lines.size(), 1u) << c.name;
+        EXPECT_LT(p.fills[0].order, p.lines[0].order) << c.name;
+        EXPECT_FALSE(lastPs_.fErase) << "the background was erased";
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(Paint, WithoutEraseThereIsNoBackgroundMessage)
+{
+    ASSERT_NE(registerRecordingClass("White", 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)), 0);
+    HWND w = painted(nullptr, "White");
+    host().pump();
+    journal().clear();
+    const RECT part{10, 10, 20, 30};
+    InvalidateRect(w, &part, FALSE);
+    const RECT other{50, 5, 60, 8};
+    InvalidateRect(w, &other, FALSE);
+    host().pump();
+    EXPECT_EQ(messagesOf(w), std::vector<UINT>{WM_PAINT});
+    EXPECT_TRUE(host().lastPainting(w).fills.empty());
+    EXPECT_EQ(lastPs_.rcPaint.left, 10);
+    EXPECT_EQ(lastPs_.rcPaint.top, 5);
+    EXPECT_EQ(lastPs_.rcPaint.right, 60);
+    EXPECT_EQ(lastPs_.rcPaint.bottom, 30);
+    const RECT outside{500, 500, 600, 600};
+    InvalidateRect(w, &outside, TRUE);
+    EXPECT_FALSE(needsPaint(w)) << "nothing of the client area to paint";
+}
+
+TEST_F(Paint, LinesCarryTheSelectedPenAndStopBeforeTheEndPixel)
+{
+    HPEN dashed = CreatePen(PS_DASH, 1, RGB(0, 0, 255));
+    HPEN wide = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+    HGDIOBJ previousSeen = nullptr;
+    HWND w = painted([&](HDC dc, const PAINTSTRUCT&) {
+        MoveToEx(dc, 10, 10, nullptr);
+        LineTo(dc, 20, 10);  // default pen
+        previousSeen = SelectObject(dc, dashed);
+        LineTo(dc, 20, 30);
+        SelectObject(dc, wide);
+        POINT was{};
+        MoveToEx(dc, 0, 0, &was);
+        EXPECT_EQ(was.x, 20);
+        EXPECT_EQ(was.y, 30);
+        LineTo(dc, 7, 7);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        LineTo(dc, 9, 9);  // draws nothing, moves on
+        SelectObject(dc, dashed);
+        LineTo(dc, 9, 0);
+    });
+    host().pump();
+    const Painting& p = host().lastPainting(w);
+    ASSERT_EQ(p.lines.size(), 4u);
+    struct Expected {
+        int x0, y0, x1, y1, style, width;
+        COLORREF color;
+    };
+    const Expected expected[] = {{10, 10, 20, 10, PS_SOLID, 1, RGB(0, 0, 0)},
+                                 {20, 10, 20, 30, PS_DASH, 1, RGB(0, 0, 255)},
+                                 {0, 0, 7, 7, PS_SOLID, 3, RGB(255, 0, 0)},
+                                 {9, 9, 9, 0, PS_DASH, 1, RGB(0, 0, 255)}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& l = p.lines[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(l.x0, e.x0) << i;
+        EXPECT_EQ(l.y0, e.y0) << i;
+        EXPECT_EQ(l.x1, e.x1) << i;
+        EXPECT_EQ(l.y1, e.y1) << i;
+        EXPECT_EQ(l.pen.style, e.style) << i;
+        EXPECT_EQ(l.pen.width, e.width) << i;
+        EXPECT_EQ(l.pen.color, e.color) << i;
+    }
+    EXPECT_EQ(previousSeen, GetStockObject(BLACK_PEN)) << "the default pen";
+    EXPECT_TRUE(DeleteObject(dashed));
+    EXPECT_TRUE(DeleteObject(wide));
+    EXPECT_FALSE(DeleteObject(wide)) << "already deleted";
+    EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN))) << "stock objects stay";
+    EXPECT_EQ(CreatePen(42, 1, 0), nullptr);
+}
+
+TEST_F(Paint, ADeletedSelectedPenLeavesTheContextDrawing)
+{
+    HWND w = painted([](HDC dc, const PAINTSTRUCT&) {
+        HPEN pen = CreatePen(PS_DOT, 2, RGB(0, 150, 150));
+        SelectObject(dc, pen);
+        DeleteObject(pen);
+        MoveToEx(dc, 1, 1, nullptr);
+        LineTo(dc, 4, 1);
+    });
+    host().pump();
+    ASSERT_EQ(host().lastPainting(w).lines.size(), 1u);
+    EXPECT_EQ(host().lastPainting(w).lines[0].pen.style, PS_DOT);
+}
+
+TEST_F(Paint, DrawTextMeasuresCentresAndFillsItsBoxWhenOpaque)
+{
+    RECT measured{2, 2, 2, 2};
+    int measuredHeight = 0;
+    COLORREF oldText = 1;
+    int oldMode = 0;
+    HWND w = painted([&](HDC dc, const PAINTSTRUCT&) {
+        measured = RECT{2, 2, 2, 2};
+        measuredHeight = DrawTextA(dc, "-12", -1, &measured, DT_CALCRECT);
+        RECT box{0, 0, 100, 20};
+        DrawTextA(dc, "abcd", -1, &box, DT_CENTER);
+        oldText = SetTextColor(dc, RGB(200, 200, 200));
+        oldMode = SetBkMode(dc, TRANSPARENT);
+        RECT left{5, 30, 100, 50};
+        DrawTextA(dc, "Carré et suite", 6, &left, DT_LEFT);
+        RECT partial{5, 40, 100, 60};
+        DrawTextA(dc, "Carré", 5, &partial, DT_LEFT);
+        TextOutA(dc, 1, 60, "xy", 2);
+    });
+    host().pump();
+    EXPECT_EQ(measuredHeight, HeadlessHost::kLineHeight);
+    EXPECT_EQ(measured.left, 2);
+    EXPECT_EQ(measured.right, 2 + 3 * HeadlessHost::kCharWidth);
+    EXPECT_EQ(measured.bottom, 2 + HeadlessHost::kLineHeight);
+    EXPECT_EQ(oldText, RGB(0, 0, 0)) << "default text colour";
+    EXPECT_EQ(oldMode, OPAQUE) << "default background mode";
+    const Painting& p = host().lastPainting(w);
+    ASSERT_EQ(p.texts.size(), 4u) << "DT_CALCRECT draws nothing";
+    const auto& centred = p.texts[0];
+    EXPECT_EQ(centred.text, "abcd");
+    EXPECT_EQ(centred.rect.left, (100 - 32) / 2);
+    EXPECT_EQ(centred.rect.right, (100 - 32) / 2 + 32);
+    EXPECT_TRUE(centred.opaque);
+    EXPECT_TRUE(centred.centred);
+    EXPECT_EQ(centred.background, RGB(255, 255, 255)) << "default opaque white";
+    const auto& cut = p.texts[1];
+    EXPECT_EQ(cut.text, "Carré") << "a byte count of 6 covers the two-byte letter";
+    EXPECT_EQ(cut.rect.left, 5);
+    EXPECT_EQ(cut.rect.right, 5 + 5 * HeadlessHost::kCharWidth);
+    EXPECT_EQ(cut.color, RGB(200, 200, 200));
+    EXPECT_FALSE(cut.opaque);
+    EXPECT_EQ(p.texts[2].text, "Carr") << "half a character is not drawn";
+    EXPECT_EQ(p.texts[3].text, "xy");
+    EXPECT_EQ(p.texts[3].rect.top, 60);
+}
+
+TEST_F(Paint, HiddenWindowsWaitAndUpdateWindowPaintsAtOnce)
+{
+    HWND w = painted(nullptr);
+    host().pump();
+    ShowWindow(w, SW_HIDE);
+    InvalidateRect(w, nullptr, TRUE);
+    const int before = host().paintCount(w);
+    host().pump();
+    EXPECT_EQ(host().paintCount(w), before) << "no paint while hidden";
+    ShowWindow(w, SW_SHOWNA);
+    EXPECT_TRUE(UpdateWindow(w));
+    EXPECT_EQ(host().paintCount(w), before + 1);
+    EXPECT_FALSE(needsPaint(w));
+    EXPECT_TRUE(UpdateWindow(w));
+    EXPECT_EQ(host().paintCount(w), before + 1) << "nothing to paint";
+}
+
+TEST_F(Paint, PaintingARepaintingWindowIsRefusedAndSelfInvalidationCannotStarveInput)
+{
+    HWND w = top();
+    int paints = 0;
+    bool reentry = true;
+    hook() = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (h == w && msg == WM_PAINT) {
+            ++paints;
+            PAINTSTRUCT ps{};
+            BeginPaint(h, &ps);
+            reentry = paintWindow(h);
+            InvalidateRect(h, nullptr, FALSE);  // keeps asking for more
+            EndPaint(h, &ps);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    InvalidateRect(w, nullptr, TRUE);
+    host().pump();
+    EXPECT_FALSE(reentry);
+    EXPECT_EQ(paints, 1) << "one paint per round; pump ends";
+    PostMessageA(w, WM_USER, 0, 0);
+    host().pump();
+    EXPECT_EQ(paints, 2);
+    EXPECT_TRUE(paintWindow(w)) << "the host may paint it outside its own painting";
+    EXPECT_EQ(paints, 3);
+}
+
+TEST_F(Paint, DefaultProcedureValidatesAndGetDcRecordsToo)
+{
+    HWND w = top();
+    host().pump();
+    EXPECT_FALSE(needsPaint(w)) << "DefWindowProc's WM_PAINT validated the window";
+    HDC dc = GetDC(w);
+    ASSERT_NE(dc, nullptr);
+    RECT r{0, 0, 3, 3};
+    EXPECT_EQ(FillRect(dc, &r, GetSysColorBrush(COLOR_MENU)), 1);
+    EXPECT_EQ(ReleaseDC(w, dc), 1);
+    EXPECT_EQ(ReleaseDC(w, dc), 0);
+    ASSERT_EQ(host().lastPainting(w).fills.size(), 1u);
+    EXPECT_EQ(host().lastPainting(w).fills[0].color, GetSysColor(COLOR_MENU));
+    EXPECT_EQ(LineTo(dc, 1, 1), FALSE) << "a released context is dead";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    PAINTSTRUCT ps{};
+    EXPECT_EQ(BeginPaint(w, nullptr), nullptr);
+    EXPECT_FALSE(EndPaint(w, nullptr));
+    EXPECT_NE(BeginPaint(w, &ps), nullptr);
+    EXPECT_TRUE(EndPaint(w, &ps));
+}
+
+TEST(SystemColours, FixedValuesAndBrushes)
+{
+    for (int i : {COLOR_SCROLLBAR, COLOR_MENU, COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_APPWORKSPACE,
+                  COLOR_BTNFACE, COLOR_BTNTEXT}) {
+        EXPECT_NE(GetSysColorBrush(i), nullptr) << i;
+        EXPECT_EQ(GetSysColor(i), GetSysColor(i)) << i;
+    }
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+    EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), RGB(0, 0, 0));
+    EXPECT_NE(GetSysColor(COLOR_APPWORKSPACE), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(GetSysColorBrush(-1), nullptr);
+    EXPECT_EQ(GetStockObject(99), nullptr);
+}
+
+}  // namespace
+}  // namespace vorn::test
