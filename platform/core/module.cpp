@@ -152,6 +152,11 @@ HLOCAL LocalAlloc(UINT flags, SIZE_T bytes)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // Sizes no machine can give are refused before asking the allocator.
+    if (bytes > (SIZE_T{1} << 36)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     // Every block is zero-filled, asked for or not: cheap and never harmful.
     void* data = std::calloc(bytes == 0 ? 1 : bytes, 1);
     if (data == nullptr) {
