@@ -62,12 +62,32 @@ SIZE measureWith(const QFont& font, std::string_view text)
     return SIZE{metrics.horizontalAdvance(s), metrics.height()};
 }
 
-QtCanvas::QtCanvas(QImage& image, const QFont& font) : painter_(&image), font_(font)
-{
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setRenderHint(QPainter::TextAntialiasing, false);
-    painter_.setFont(font_);
-}
+namespace {
+
+// A painter on the current target with antialiasing off, or none.
+class Painter {
+public:
+    Painter(const QtCanvas::Target& target, const QFont& font)
+    {
+        QImage* image = target ? target() : nullptr;
+        if (image != nullptr && !image->isNull() && painter_.begin(image)) {
+            painter_.setRenderHint(QPainter::Antialiasing, false);
+            painter_.setRenderHint(QPainter::TextAntialiasing, false);
+            painter_.setFont(font);
+            ok_ = true;
+        }
+    }
+    explicit operator bool() const { return ok_; }
+    QPainter* operator->() { return &painter_; }
+
+private:
+    QPainter painter_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+QtCanvas::QtCanvas(Target target, const QFont& font) : target_(std::move(target)), font_(font) {}
 
 QtCanvas::~QtCanvas() = default;
 
@@ -76,14 +96,18 @@ void QtCanvas::line(int x0, int y0, int x1, int y1, const Pen& pen)
     if (pen.style == PS_NULL) {
         return;
     }
+    Painter painter(target_, font_);
+    if (!painter) {
+        return;
+    }
     if (pen.width > 1) {
         // Wide pens are drawn solid with round ends, as the platform does for
         // pens made by CreatePen wider than one pixel.
         QPen wide(toQColor(pen.color));
         wide.setWidth(pen.width);
         wide.setCapStyle(Qt::RoundCap);
-        painter_.setPen(wide);
-        painter_.drawLine(x0, y0, x1, y1);
+        painter->setPen(wide);
+        painter->drawLine(x0, y0, x1, y1);
         return;
     }
     const std::vector<QPoint> pixels = linePixels(x0, y0, x1, y1);
@@ -96,8 +120,8 @@ void QtCanvas::line(int x0, int y0, int x1, int y1, const Pen& pen)
     }
     QPen thin(toQColor(pen.color));
     thin.setWidth(0);  // cosmetic: one pixel per point whatever the transform
-    painter_.setPen(thin);
-    painter_.drawPoints(set);
+    painter->setPen(thin);
+    painter->drawPoints(set);
 }
 
 void QtCanvas::fillRect(const RECT& rect, COLORREF color)
@@ -105,7 +129,11 @@ void QtCanvas::fillRect(const RECT& rect, COLORREF color)
     if (rect.right <= rect.left || rect.bottom <= rect.top) {
         return;
     }
-    painter_.fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+    Painter painter(target_, font_);
+    if (!painter) {
+        return;
+    }
+    painter->fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
                       toQColor(color));
 }
 
@@ -121,17 +149,19 @@ void QtCanvas::text(const RECT& rect, std::string_view text, COLORREF color, COL
         x = rect.left + ((rect.right - rect.left) - width) / 2;
     }
     const int y = rect.top;
-    painter_.save();
+    Painter painter(target_, font_);
+    if (!painter) {
+        return;
+    }
     if (rect.right > rect.left && rect.bottom > rect.top) {
-        painter_.setClipRect(
+        painter->setClipRect(
             QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
     }
     if (opaque) {
-        painter_.fillRect(QRect(x, y, width, height), toQColor(background));
+        painter->fillRect(QRect(x, y, width, height), toQColor(background));
     }
-    painter_.setPen(toQColor(color));
-    painter_.drawText(QPoint(x, y + metrics.ascent()), s);
-    painter_.restore();
+    painter->setPen(toQColor(color));
+    painter->drawText(QPoint(x, y + metrics.ascent()), s);
 }
 
 SIZE QtCanvas::measureText(std::string_view text)

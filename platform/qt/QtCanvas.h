@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <functional>
 #include <vector>
 
 namespace vorn::platform::qt {
@@ -24,8 +25,12 @@ bool penSetsPixel(int style, std::size_t index);
 
 class QtCanvas final : public Canvas {
 public:
-    // Draws on `image`, which must outlive the canvas.
-    QtCanvas(QImage& image, const QFont& font);
+    // Draws on the image that `target` answers at each call (null: the
+    // window is gone, nothing is drawn). Asking every time, rather than
+    // holding one painter, lets a window resize itself, and so get a new
+    // backing image, in the middle of its own painting.
+    using Target = std::function<QImage*()>;
+    QtCanvas(Target target, const QFont& font);
     ~QtCanvas() override;
 
     void line(int x0, int y0, int x1, int y1, const Pen& pen) override;
@@ -35,7 +40,7 @@ public:
     SIZE measureText(std::string_view text) override;
 
 private:
-    QPainter painter_;
+    Target target_;
     QFont font_;
 };
 

@@ -161,7 +161,7 @@ int virtualKeyFor(int key)
 
 // ---------------------------------------------------------------- set-up
 
-QtHost::QtHost() : font_(QApplication::font()), scratch_(1, 1, QImage::Format_RGB32)
+QtHost::QtHost() : font_(QApplication::font())
 {
     qApp->installEventFilter(this);
 }
@@ -536,12 +536,11 @@ void QtHost::paintTree(HWND root)
 std::unique_ptr<Canvas> QtHost::canvasFor(HWND hwnd)
 {
     Mirror* m = mirror(hwnd);
-    if (m != nullptr && m->client != nullptr) {
-        return std::make_unique<QtCanvas>(m->client->backing(), font_);
-    }
-    // Qt draws its own controls; what the layer draws for them goes nowhere.
-    scratch_ = QImage(1, 1, QImage::Format_RGB32);
-    return std::make_unique<QtCanvas>(scratch_, font_);
+    QPointer<ClientWidget> client = m != nullptr ? m->client : nullptr;
+    // Without a client widget (Qt draws its own controls) the drawing goes
+    // nowhere; so does the rest of a painting whose window went away.
+    return std::make_unique<QtCanvas>(
+        [client]() -> QImage* { return client ? &client->backing() : nullptr; }, font_);
 }
 
 void QtHost::present(HWND hwnd)

@@ -116,7 +116,6 @@ private:
     bool woke_ = false;
     int handlerDepth_ = 0;
     QFont font_;
-    QImage scratch_;
     friend class HandlerScope;
 };
 

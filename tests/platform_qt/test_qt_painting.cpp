@@ -160,6 +160,40 @@ TEST_F(QtPaintingTest, BoxOpenedInsidePaintingDoesNotNestItAndOthersKeepPainting
     EXPECT_GT(g_otherPaints, otherBefore);
 }
 
+// A child that fits its size to its text while it paints, as the segment
+// windows do: the drawing after the resize lands in the new size.
+LRESULT CALLBACK resizingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        POINT origin{r.left, r.top};
+        ScreenToClient(GetParent(hwnd), &origin);
+        MoveWindow(hwnd, origin.x, origin.y, 90, 40, TRUE);
+        RECT text{0, 0, 90, 40};
+        DrawTextA(dc, "12", -1, &text, DT_CENTER);
+        drawLine(dc, PS_SOLID, kBlack, 0, 35, 90, 35);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+TEST_F(QtPaintingTest, WindowResizingItselfWhilePaintingKeepsDrawing)
+{
+    HWND top = makeTopLevel(DefWindowProcA, 200, 120);
+    HWND child = makeChild(top, resizingProc, RECT{10, 10, 20, 20}, "QtTestResizing");
+    ASSERT_NE(child, nullptr);
+    pump();
+    const QImage image = host().grabClient(child);
+    ASSERT_EQ(image.size(), QSize(90, 40));
+    for (int x = 0; x < 89; ++x) {
+        EXPECT_TRUE(is(image, x, 35, kBlack)) << "x=" << x;
+    }
+}
+
 // The rasteriser on its own: lengths, directions and the end pixel.
 struct LineCase {
     int x0, y0, x1, y1;
