@@ -1,0 +1,274 @@
+// The loop document window: one per open loop. It owns its record from its
+// first message to WM_DESTROY, paints the loop and its square, keeps the
+// title's "*" in step with the document and asks before closing a modified
+// one. Every message works on the record found at its own start, even across
+// the modal boxes and dialogs it shows.
+#include "app/Child.h"
+
+#include "app/Fonctions.h"
+#include "app/Main.h"
+#include "diag/MsgBox.h"
+#include "loop/LacetCarre.h"
+#include "loop/LacetFile.h"
+#include "loop/Messages.h"
+
+#include <cstring>
+#include <new>
+#include <set>
+
+namespace {
+
+using Record = MDIData<Lacet>;
+
+// Windows that have had WM_DESTROY: what still comes for them gets default
+// processing only, and no new record. Handles are never reused.
+std::set<HWND>& DestroyedWindows()
+{
+    static std::set<HWND> windows;
+    return windows;
+}
+
+void ErrorBox(const char* text)
+{
+    _MsgBox::Instance().Msg() << text;
+    _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
+}
+
+void Invalidate(HWND window)
+{
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+LRESULT NcCreate(HWND hwnd, Record*& MDIInfo, WPARAM wParam, LPARAM lParam)
+{
+    MDIInfo->Data.SetHandleParent(hwnd);
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    const auto* mcs = cs ? static_cast<const MDICREATESTRUCTA*>(cs->lpCreateParams) : nullptr;
+    auto* handed = mcs ? reinterpret_cast<Record*>(mcs->lParam) : nullptr;
+    if (handed == nullptr) {
+        return DefMDIChildProcA(hwnd, WM_NCCREATE, wParam, lParam);
+    }
+    // Open or command line: the handed record replaces the one made at the
+    // first message, and the window owns it from now on.
+    vorn::TakePendingRecord(handed);
+    delete MDIInfo;
+    MDIInfo = handed;
+    MDIInfo->Data.SetHandleParent(hwnd);
+    SetWindowLongPtrA(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(MDIInfo));
+    if (!LoadLacet(MDIInfo->DocPath, MDIInfo->Data)) {
+        ErrorBox("LoadLacet Failed");
+        // The window is not created: its record goes with it.
+        SetWindowLongPtrA(hwnd, GWL_USERDATA, 0);
+        DestroyedWindows().insert(hwnd);
+        delete MDIInfo;
+        MDIInfo = nullptr;
+        return 0;
+    }
+    return DefMDIChildProcA(hwnd, WM_NCCREATE, wParam, lParam);
+}
+
+void Paint(HWND hwnd, Record* MDIInfo)
+{
+    PAINTSTRUCT ps;
+    if (MDIInfo->Busy) {
+        // The chain is half built: nothing to show yet.
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    Lacet& loop = (*MDIInfo)();
+    loop.UpDateStatusBar(MDIInfo->hdStatus);
+    HDC hDC = BeginPaint(hwnd, &ps);
+    DrawLacet(hwnd, hDC, &loop);
+    loop.DrawCarre(hDC);
+    EndPaint(hwnd, &ps);
+    // The painting asked for the "no square" warning: it is shown after the
+    // painting, once for the update that led to it.
+    if (vorn::TakeNoSquareWarning(&loop) &&
+        MDIInfo->WarnedGeneration != MDIInfo->UpdateGeneration) {
+        MDIInfo->WarnedGeneration = MDIInfo->UpdateGeneration;
+        PostMessageA(hwnd, vorn::WM_NOSQUAREWARNING, MDIInfo->UpdateGeneration, 0);
+    }
+}
+
+void NoSquareWarning(Record* MDIInfo, WPARAM generation)
+{
+    // A later update has its own painting, which asks again if it must.
+    if (generation != MDIInfo->UpdateGeneration) {
+        return;
+    }
+    MessageBoxA(nullptr, vorn::kNoSquareText, vorn::kNoSquareCaption, MB_ICONWARNING | MB_OK);
+}
+
+void DocModified(HWND hwnd, Record* MDIInfo, LPARAM lParam)
+{
+    ++MDIInfo->UpdateGeneration;
+    MDIInfo->DocModified = lParam != 0;
+    std::string title = vorn::ReadTitle(hwnd);
+    const bool starred = !title.empty() && title.back() == '*';
+    if (!starred && MDIInfo->DocModified) {
+        title += '*';
+    } else if (starred && !MDIInfo->DocModified) {
+        title.pop_back();
+    }
+    SetWindowTextA(hwnd, title.c_str());
+}
+
+// The "Carré" items, rewritten by position when the menu bar is opened.
+void RefreshCarreItems(Record* MDIInfo)
+{
+    const Lacet& loop = (*MDIInfo)();
+    const UINT grey = loop.Valide ? MF_ENABLED : MF_GRAYED;
+    ModifyMenuA(hMenuCarre, 0,
+                MF_BYPOSITION | MF_STRING | (loop.HideCarre ? MF_UNCHECKED : MF_CHECKED) | grey,
+                121, "Afficher\t(F5/V)");
+    ModifyMenuA(hMenuCarre, 2, MF_BYPOSITION | MF_STRING | MF_UNCHECKED | grey, 122,
+                "Next\t(F3/S)");
+    ModifyMenuA(hMenuCarre, 3,
+                MF_BYPOSITION | MF_STRING | (loop.LockCarre ? MF_CHECKED : MF_UNCHECKED) | grey,
+                123, "Bloquer\t(F6/B)");
+}
+
+LRESULT Close(HWND hwnd, Record* MDIInfo, WPARAM wParam, LPARAM lParam)
+{
+    if (MDIInfo->Busy) {
+        return 1;  // not while a random loop is being built into it
+    }
+    if (MDIInfo->DocModified) {
+        const std::string title = vorn::ReadTitle(hwnd);
+        _MsgBox::Instance().Msg() << "Voulez vous enregistrer " << title << " ?";
+        const int answer = _MsgBox::Instance().Box(hdFrame, title.c_str(), MB_YESNOCANCEL);
+        if (answer == IDCANCEL) {
+            return 1;
+        }
+        if (answer == IDYES && vorn::SaveDocument(hwnd, MDIInfo) != vorn::SaveResult::Written) {
+            return 1;
+        }
+    }
+    return DefMDIChildProcA(hwnd, WM_CLOSE, wParam, lParam);
+}
+
+}  // namespace
+
+namespace vorn {
+
+MDIData<Lacet>* RecordOf(HWND window)
+{
+    return reinterpret_cast<Record*>(GetWindowLongPtrA(window, GWL_USERDATA));
+}
+
+std::string ReadTitle(HWND window)
+{
+    char title[50] = {};
+    GetWindowTextA(window, title, sizeof title);
+    return title;
+}
+
+void MarkSaved(HWND window, MDIData<Lacet>* record)
+{
+    record->DocModified = false;
+    std::string title = ReadTitle(window);
+    if (!title.empty() && title.back() == '*') {
+        title.pop_back();
+    }
+    SetWindowTextA(window, title.c_str());
+}
+
+SaveResult SaveDocument(HWND window, MDIData<Lacet>* record)
+{
+    if (record->DocPath[0] == '\0') {
+        char* path = nullptr;
+        char* title = nullptr;
+        if (!GetSavePath(window, path, title)) {
+            return SaveResult::Abandoned;
+        }
+        std::strncpy(record->DocPath, path, sizeof record->DocPath - 1);
+        record->DocPath[sizeof record->DocPath - 1] = '\0';
+        SetWindowTextA(window, title);
+    }
+    if (!SaveLacet(record->DocPath, (*record)())) {
+        ErrorBox("SaveLacet Failed");
+        return SaveResult::Failed;
+    }
+    return SaveResult::Written;
+}
+
+}  // namespace vorn
+
+LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCDESTROY || DestroyedWindows().count(hwnd) != 0) {
+        return DefMDIChildProcA(hwnd, msg, wParam, lParam);
+    }
+
+    Record* MDIInfo = vorn::RecordOf(hwnd);
+    if (MDIInfo == nullptr) {
+        MDIInfo = new (std::nothrow) Record;
+        if (MDIInfo == nullptr) {
+            ErrorBox("MDIInfo = new DataMDI() Faild ");
+            return 0;
+        }
+        MDIInfo->Data.SetHandleParent(hwnd);
+        SetWindowLongPtrA(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(MDIInfo));
+    }
+
+    switch (msg) {
+        case WM_NCCREATE:
+            return NcCreate(hwnd, MDIInfo, wParam, lParam);
+        case WM_CREATE: {
+            const auto instance =
+                reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWL_HINSTANCE));
+            MDIInfo->hdStatus = CreateStatusBar(hwnd, 0, instance);
+            return 0;
+        }
+        case WM_SIZE:
+            SendMessageA(MDIInfo->hdStatus, WM_SIZE, 0, 0);
+            StatusPart(hwnd, MDIInfo->hdStatus, 3);
+            (*MDIInfo)().SetStart(LOWORD(lParam) / 2, HIWORD(lParam) / 2);
+            Invalidate(hwnd);
+            return DefMDIChildProcA(hwnd, msg, wParam, lParam);
+        case WM_MDIACTIVATE:
+            if (reinterpret_cast<HWND>(lParam) == hwnd) {
+                SendMessageA(hdMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(hMenuFrameChild),
+                             reinterpret_cast<LPARAM>(hMenuChild));
+            } else {
+                SendMessageA(hdMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(hMenuFrame), 0);
+            }
+            DrawMenuBar(hdFrame);
+            return DefMDIChildProcA(hwnd, msg, wParam, lParam);
+        case WM_SETFOCUS:
+            if (!MDIInfo->Busy) {
+                SetLacetFocus(&(*MDIInfo)());
+            }
+            return 0;
+        case WM_PAINT:
+            Paint(hwnd, MDIInfo);
+            return 0;
+        case WM_RBUTTONDOWN:
+            (*MDIInfo)().SetStart(LOWORD(lParam), HIWORD(lParam));
+            Invalidate(hwnd);
+            return 0;
+        case WM_COMMAND:
+            return vorn::DocumentCommand(hwnd, MDIInfo, wParam, lParam);
+        case WM_SYSCOMMAND:
+            if (wParam == (SC_MOUSEMENU | HTMENU)) {
+                RefreshCarreItems(MDIInfo);
+            }
+            return DefMDIChildProcA(hwnd, msg, wParam, lParam);
+        case WM_DOCMODIFIED:
+            DocModified(hwnd, MDIInfo, lParam);
+            return 0;
+        case vorn::WM_NOSQUAREWARNING:
+            NoSquareWarning(MDIInfo, wParam);
+            return 0;
+        case WM_CLOSE:
+            return Close(hwnd, MDIInfo, wParam, lParam);
+        case WM_DESTROY:
+            SetWindowLongPtrA(hwnd, GWL_USERDATA, 0);
+            DestroyedWindows().insert(hwnd);
+            delete MDIInfo;
+            return DefMDIChildProcA(hwnd, msg, wParam, lParam);
+        default:
+            return DefMDIChildProcA(hwnd, msg, wParam, lParam);
+    }
+}

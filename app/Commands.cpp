@@ -1,0 +1,208 @@
+// The document commands of the menus and accelerators. The frame offers each
+// command to the active document first; a nonzero result means it was
+// handled here.
+#include "app/Child.h"
+
+#include "app/Fonctions.h"
+#include "app/Main.h"
+#include "app/Progression.h"
+#include "diag/MsgBox.h"
+#include "loop/LacetFile.h"
+#include "resources/Resources.h"
+
+#include <cstring>
+
+namespace {
+
+using Record = MDIData<Lacet>;
+
+// Above this many pixels per lattice unit the drawing's arithmetic leaves
+// the int range on ordinary loops.
+constexpr int kMaxUnit = 10000;
+
+void ErrorBox(const char* text)
+{
+    _MsgBox::Instance().Msg() << text;
+    _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
+}
+
+void Invalidate(HWND window)
+{
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// The check state of `id` in `menu`; false when it cannot be read.
+bool ReadCheck(HMENU menu, UINT id, bool& checked)
+{
+    MENUITEMINFOA Info{};
+    Info.cbSize = MENUITEMINFO_SIZE_VERSION_400;
+    Info.fMask = MIIM_STATE;
+    if (!GetMenuItemInfoA(menu, id, FALSE, &Info)) {
+        return false;
+    }
+    checked = (Info.fState & MFS_CHECKED) != 0;
+    return true;
+}
+
+LRESULT Save(HWND hwnd, Record* MDIInfo)
+{
+    switch (vorn::SaveDocument(hwnd, MDIInfo)) {
+        case vorn::SaveResult::Abandoned:
+            return 1;
+        case vorn::SaveResult::Failed:
+            return 0;
+        case vorn::SaveResult::Written:
+            break;
+    }
+    vorn::MarkSaved(hwnd, MDIInfo);
+    return 1;
+}
+
+LRESULT SaveAs(HWND hwnd, Record* MDIInfo)
+{
+    char* path = nullptr;
+    char* title = nullptr;
+    if (!GetSavePath(hwnd, path, title)) {
+        return 1;
+    }
+    std::strncpy(MDIInfo->DocPath, path, sizeof MDIInfo->DocPath - 1);
+    MDIInfo->DocPath[sizeof MDIInfo->DocPath - 1] = '\0';
+    SetWindowTextA(hwnd, title);
+    if (!SaveLacet(MDIInfo->DocPath, (*MDIInfo)())) {
+        ErrorBox("SaveLacet Failed");
+        return 0;
+    }
+    vorn::MarkSaved(hwnd, MDIInfo);
+    return 1;
+}
+
+void Units(HWND hwnd, Lacet& loop)
+{
+    OptionUnit = loop.UnitX;
+    const int unit = static_cast<int>(
+        DialogBoxParamA(hInst, MAKEINTRESOURCEA(vorn::IDD_UNITS), hwnd, MainProc, 0));
+    if (unit > kMaxUnit || unit < -kMaxUnit) {
+        // A number this large would overflow every pixel of the drawing (and
+        // 2147483648 has no opposite): refused, the unit stays.
+        _MsgBox::Instance().Msg() << "Unitées hors limites : " << static_cast<unsigned>(unit)
+                                  << " (au plus " << kMaxUnit << ")";
+        _MsgBox::Instance().Box(hwnd, "Erreur", MB_OK);
+        return;
+    }
+    loop.UnitX = unit;
+    loop.UnitY = -loop.UnitX;
+    Invalidate(hwnd);
+}
+
+void RandomLoop(HWND hwnd, Record* MDIInfo)
+{
+    Lacet& loop = (*MDIInfo)();
+    if (MDIInfo->DocModified) {
+        const std::string title = vorn::ReadTitle(hwnd);
+        _MsgBox::Instance().Msg() << "Voulez vous enregistrer " << title
+                                  << " avant de générer un lacet aleatoire ?";
+        const int answer = _MsgBox::Instance().Box(hdFrame, title.c_str(), MB_YESNOCANCEL);
+        if (answer == IDCANCEL) {
+            return;
+        }
+        if (answer == IDYES && vorn::SaveDocument(hwnd, MDIInfo) != vorn::SaveResult::Written) {
+            return;
+        }
+    }
+    OptionUnit = 4;
+    OptionUnit = static_cast<int>(
+        DialogBoxParamA(hInst, MAKEINTRESOURCEA(vorn::IDD_RANDOM), hwnd, ProcRand, 0));
+    const int n = OptionUnit;
+    if (n < 4) {
+        return;
+    }
+    DestroyLacet(&loop);
+    MDIInfo->Busy = true;
+    const bool built = vorn::GenerateRandomLoop(hwnd, loop, n);
+    MDIInfo->Busy = false;
+    if (!built) {
+        ErrorBox("LacetAleatoire Failed");
+        DestroyLacet(&loop);
+    }
+    SetLacetFocus(&loop);
+    loop.UpDateLacet();
+}
+
+}  // namespace
+
+namespace vorn {
+
+LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARAM)
+{
+    Lacet& loop = (*MDIInfo)();
+    switch (LOWORD(wParam)) {
+        case IDM_SAVE:
+            return Save(hwnd, MDIInfo);
+        case IDM_SAVEAS:
+            return SaveAs(hwnd, MDIInfo);
+        case IDM_ADDLIGNE:
+            if (Ligne* active = loop.GetActive(); active != nullptr && !active->AutoAdded) {
+                active->Ajouter();
+            }
+            return 1;
+        case IDM_DELLIGNE:
+            if (Ligne* active = loop.GetActive(); active != nullptr && !active->AutoAdded) {
+                active->Supprimer();
+            }
+            return 1;
+        case IDM_NOTHING:
+            return 1;
+        case IDM_HIDELIGNES: {
+            bool checked = false;
+            if (!ReadCheck(hMenuFrameChild, IDM_HIDELIGNES, checked)) {
+                return 1;
+            }
+            CheckMenuItem(hMenuFrameChild, IDM_HIDELIGNES,
+                          MF_BYCOMMAND | (checked ? MF_UNCHECKED : MF_CHECKED));
+            loop.HideLignes = !checked;
+            Invalidate(hwnd);
+            return 1;
+        }
+        case IDM_SHOWCARRE:
+            if (loop.Valide) {
+                bool checked = false;
+                if (!ReadCheck(hMenuCarre, IDM_SHOWCARRE, checked)) {
+                    return 1;
+                }
+                CheckMenuItem(hMenuFrameChild, IDM_SHOWCARRE,
+                              MF_BYCOMMAND | (checked ? MF_UNCHECKED : MF_CHECKED));
+                loop.HideCarre = checked;
+                Invalidate(hwnd);
+            }
+            return 1;
+        case IDM_NEXTCARRE:
+            if (loop.Valide) {
+                loop.CurrentCarre += 1;
+                Invalidate(hwnd);
+            }
+            return 1;
+        case IDM_LOCKCARRE:
+            if (loop.Valide) {
+                loop.LockCarre = !loop.LockCarre;
+                if (loop.LockCarre) {
+                    loop.KeepCarre();
+                }
+                ModifyMenuA(
+                    hMenuCarre, 3,
+                    MF_BYPOSITION | MF_STRING | (loop.LockCarre ? MF_CHECKED : MF_UNCHECKED),
+                    IDM_LOCKCARRE, "Bloquer\t(F6/B)");
+                Invalidate(hwnd);
+            }
+            return 1;
+        case IDM_UNITS:
+            Units(hwnd, loop);
+            return 1;
+        case IDM_RANDOM:
+            RandomLoop(hwnd, MDIInfo);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace vorn
