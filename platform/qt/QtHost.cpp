@@ -337,8 +337,24 @@ void QtHost::apply(const WindowState& state, bool zOrderChanged)
         default:
             break;
     }
+    bool placeByRect = true;
+    if (m->kind == Kind::MdiChild) {
+        // Qt's state follows the layer's, so that the title bar offers the
+        // right buttons; a maximised document fills the area in both.
+        const Qt::WindowStates shape = Qt::WindowMinimized | Qt::WindowMaximized;
+        Qt::WindowStates want = Qt::WindowNoState;
+        if (mdiIsMaximized(state.hwnd)) {
+            want = Qt::WindowMaximized;
+            placeByRect = false;
+        } else if (mdiIsMinimized(state.hwnd)) {
+            want = Qt::WindowMinimized;
+        }
+        if ((w->windowState() & shape) != want) {
+            w->setWindowState((w->windowState() & ~shape) | want);
+        }
+    }
     const QRect want = toQRect(state.rect);
-    if (w->geometry() != want) {
+    if (placeByRect && w->geometry() != want) {
         w->setGeometry(want);
     }
     if (w->isEnabled() != state.enabled) {
@@ -479,6 +495,32 @@ void QtHost::mdiSubWindowActivated(HWND mdiClient, HWND child)
         hostMdiChildActivated(child);
         wake();
     }
+}
+
+void QtHost::userChangedDocumentState(HWND hwnd, Qt::WindowStates state)
+{
+    if (mirror(hwnd) == nullptr) {
+        return;
+    }
+    WPARAM command = SC_RESTORE;
+    if (state & Qt::WindowMinimized) {
+        command = SC_MINIMIZE;
+    } else if (state & Qt::WindowMaximized) {
+        command = SC_MAXIMIZE;
+    }
+    {
+        HandlerScope scope(*this);
+        PostMessageA(hwnd, WM_SYSCOMMAND, command, 0);
+        wake();
+    }
+    // Back to the layer's geometry once Qt has finished its own change; the
+    // layer's answer to the command moves the document after that.
+    QTimer::singleShot(0, this, [this, hwnd] {
+        const WindowState now = queryWindowState(hwnd);
+        if (now.hwnd != nullptr) {
+            apply(now, false);
+        }
+    });
 }
 
 // ---------------------------------------------------------------- painting

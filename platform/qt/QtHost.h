@@ -69,6 +69,10 @@ public:
 
     // ---- for the widgets
     bool applyingLayerState() const { return applying_ != 0; }
+    // While Qt carries out a change of its own that the layer will redo
+    // (a subwindow's maximise), its moves are not reported.
+    void beginQuietChange() { ++applying_; }
+    void endQuietChange() { --applying_; }
     void userMovedWindow(HWND hwnd, const QRect& rect);
     void clientGeometryChanged(HWND hwnd);
     void userClosed(HWND hwnd);
@@ -78,6 +82,7 @@ public:
     void editTextEdited(HWND hwnd, const QString& text);
     void buttonClicked(HWND hwnd);
     void mdiSubWindowActivated(HWND mdiClient, HWND child);
+    void userChangedDocumentState(HWND hwnd, Qt::WindowStates state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -274,6 +274,20 @@ void MdiChild::resizeEvent(QResizeEvent* event)
     host_.userMovedWindow(hwnd_, geometry());
 }
 
+void MdiChild::changeEvent(QEvent* event)
+{
+    // The minimise, maximise and restore buttons ask the layer, which places
+    // the document itself; what Qt does meanwhile is not reported back.
+    if (event->type() == QEvent::WindowStateChange && !host_.applyingLayerState()) {
+        host_.beginQuietChange();
+        QMdiSubWindow::changeEvent(event);
+        host_.endQuietChange();
+        host_.userChangedDocumentState(hwnd_, windowState());
+        return;
+    }
+    QMdiSubWindow::changeEvent(event);
+}
+
 void MdiChild::closeEvent(QCloseEvent* event)
 {
     event->ignore();
