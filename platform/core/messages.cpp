@@ -513,8 +513,16 @@ LRESULT DispatchMessageA(const MSG* msg)
             break;
         }
     }
+    const unsigned long long paintsBefore = state().beginPaints;
     const LRESULT r = sendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     state().keys = saved;
+    if (msg->message == WM_PAINT && state().beginPaints == paintsBefore) {
+        // A procedure that answered WM_PAINT without painting would get it
+        // again at once, forever: it waits for new input instead.
+        if (Window* w = findWindow(msg->hwnd); w != nullptr && w->invalid) {
+            state().paintDeferred.insert(detail::key(msg->hwnd));
+        }
+    }
     return r;
 }
 

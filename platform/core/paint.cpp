@@ -114,6 +114,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
         return nullptr;
     }
     *ps = PAINTSTRUCT{};
+    ++detail::state().beginPaints;
     const HDC hdc = detail::createDC(hwnd, activeHost().canvasFor(hwnd), true);
     w = findWindow(hwnd);
     ps->hdc = hdc;

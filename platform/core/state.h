@@ -45,6 +45,7 @@ struct CoreState {
     // after new input, so that they cannot keep the host from running.
     std::unordered_set<std::uintptr_t> paintDeferred;
     int paintsSinceWait = 0;
+    unsigned long long beginPaints = 0;  // BeginPaint calls so far
     KeyState keys = 0;
     int sendDepth = 0;
 

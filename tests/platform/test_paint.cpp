@@ -250,6 +250,25 @@ TEST_F(Paint, PaintingARepaintingWindowIsRefusedAndSelfInvalidationCannotStarveI
     EXPECT_EQ(paints, 3);
 }
 
+TEST_F(Paint, AProcedureThatNeverPaintsDoesNotSpinTheLoop)
+{
+    HWND w = top();
+    int paints = 0;
+    hook() = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (h == w && msg == WM_PAINT) {
+            ++paints;
+            return 0;  // forgets BeginPaint / EndPaint
+        }
+        return std::nullopt;
+    };
+    host().pump();
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(needsPaint(w)) << "still invalid; painted again after new input";
+    PostMessageA(w, WM_USER, 0, 0);
+    host().pump();
+    EXPECT_EQ(paints, 2);
+}
+
 TEST_F(Paint, DefaultProcedureValidatesAndGetDcRecordsToo)
 {
     HWND w = top();
