@@ -4,6 +4,8 @@
 #include "platform/qt/QtWidgets.h"
 #include "tests/platform_qt/QtTestSupport.h"
 
+#include <ostream>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -77,6 +79,10 @@ struct KeyCase {
     bool shift;
     bool control;
 };
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << "Qt key " << c.qtKey << " mods " << c.mods.toInt() << " -> vk " << c.vk;
+}
 
 class QtKeyTest : public QtInputTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -130,6 +136,11 @@ struct ClickCase {
     QEvent::Type type;
     UINT expected;
 };
+void PrintTo(const ClickCase& c, std::ostream* os)
+{
+    *os << "event " << int(c.type) << " button " << int(c.button) << " dblclks "
+        << c.doubleClickClass;
+}
 
 class QtClickTest : public QtInputTest, public ::testing::WithParamInterface<ClickCase> {};
 

@@ -2,6 +2,8 @@
 // answers they give, and file names handed back as the file system's bytes.
 #include "tests/platform_qt/QtTestSupport.h"
 
+#include <ostream>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -17,6 +19,10 @@ struct BoxCase {
     const char* buttons;
     int expected;
 };
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << "type " << c.type << " click " << c.click;
+}
 
 class QtBoxTest : public QtHostTest, public ::testing::WithParamInterface<BoxCase> {};
 

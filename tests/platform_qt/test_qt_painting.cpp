@@ -3,6 +3,8 @@
 #include "platform/qt/QtCanvas.h"
 #include "tests/platform_qt/QtTestSupport.h"
 
+#include <ostream>
+
 namespace vorn::platform::qt::testing {
 namespace {
 
@@ -201,6 +203,10 @@ struct LineCase {
     QPoint first;
     QPoint last;
 };
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << "(" << c.x0 << "," << c.y0 << ")->(" << c.x1 << "," << c.y1 << ")";
+}
 
 class LinePixelsTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -229,6 +235,10 @@ struct PatternCase {
     std::size_t index;
     bool set;
 };
+void PrintTo(const PatternCase& c, std::ostream* os)
+{
+    *os << "style " << c.style << " pixel " << c.index;
+}
 
 class PenPatternTest : public ::testing::TestWithParam<PatternCase> {};
 
