@@ -88,6 +88,11 @@ struct DestroyCase {
     int destroyLevel;  // 0: the focused window, 1: its parent
 };
 
+void PrintTo(const DestroyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FocusOnDestroy : public HeadlessTest, public ::testing::WithParamInterface<DestroyCase> {};
 
 TEST_P(FocusOnDestroy, TheFocusGoesToTheDestroyedWindowsParentFirst)

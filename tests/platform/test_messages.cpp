@@ -114,6 +114,11 @@ struct KeyCase {
     int expectedChar;  // 0: no WM_CHAR
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << "vk " << c.vk << " keys " << c.keys;
+}
+
 class Translation : public HeadlessTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Translation, KeyDownOfPrintableKeysGivesACharacter)
@@ -152,6 +157,11 @@ struct StateCase {
     KeyState keys;
     bool shift, control, alt;
 };
+
+void PrintTo(const StateCase& c, std::ostream* os)
+{
+    *os << "keys " << c.keys;
+}
 
 class KeyStateOfTheMessage : public HeadlessTest,
                              public ::testing::WithParamInterface<StateCase> {};

@@ -51,6 +51,11 @@ struct Refusal {
     std::vector<UINT> expectedMessages;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CreationRefused : public HeadlessTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(CreationRefused, ReturnsNullWithLastErrorAndLeavesNoWindow)
