@@ -1061,6 +1061,11 @@ int QtHost::messageBox(HWND owner, const std::string& text, const std::string& c
     if (escape != nullptr) {
         box.setEscapeButton(escape);
     }
+    // MB_DEFBUTTON2 and 3 move the default to the second or third button.
+    const std::size_t defaultIndex = (type >> 8) & 0x0F;
+    if (defaultIndex > 0 && defaultIndex < choices.size()) {
+        box.setDefaultButton(static_cast<QPushButton*>(choices[defaultIndex].button));
+    }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const Choice& c : choices) {

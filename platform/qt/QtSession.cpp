@@ -3,12 +3,16 @@
 #include "platform/qt/QtHost.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace vorn::platform::qt {
 
 struct QtSession::State {
     std::unique_ptr<QApplication> ownApp;
     std::unique_ptr<QtHost> host;
+    QTranslator qtTexts;
 };
 
 QtSession::QtSession(int& argc, char** argv) : state_(std::make_unique<State>())
@@ -18,6 +22,13 @@ QtSession::QtSession(int& argc, char** argv) : state_(std::make_unique<State>())
     }
     // The layer decides when the program ends (WM_QUIT), not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program speaks French; so do Qt's own dialogs (the file dialog's
+    // labels) when Qt's French texts are installed.
+    if (state_->qtTexts.load(QLocale(QLocale::French), QStringLiteral("qtbase"),
+                             QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&state_->qtTexts);
+    }
     state_->host = std::make_unique<QtHost>();
     setHost(state_->host.get());
 }
@@ -28,6 +39,7 @@ QtSession::~QtSession()
         setHost(nullptr);
     }
     state_->host.reset();
+    QApplication::removeTranslator(&state_->qtTexts);
     state_->ownApp.reset();
 }
 
