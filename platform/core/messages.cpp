@@ -15,6 +15,7 @@ constexpr UINT WM_MOUSELAST_ = 0x020E;
 constexpr UINT WM_RBUTTONDBLCLK_ = 0x0206;
 constexpr std::size_t kRecentKept = 64;
 constexpr int kPaintsBeforeHostRuns = 256;
+constexpr int kMaxSendDepth = 400;
 // A loop that ignores GetMessage's failure gets WM_QUIT after this many
 // failures in a row, so that it ends instead of spinning.
 constexpr int kFailuresBeforeQuit = 3;
@@ -241,6 +242,13 @@ LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
+    if (state().sendDepth >= kMaxSendDepth) {
+        // Procedures that keep sending to each other (two focus handlers
+        // passing the focus back and forth) stop here instead of overflowing
+        // the stack.
+        SetLastError(ERROR_STACK_OVERFLOW);
+        return 0;
+    }
     const WNDPROC proc = w->proc != nullptr ? w->proc : DefWindowProcA;
     DepthGuard depth;
     return proc(hwnd, msg, wParam, lParam);
@@ -313,7 +321,7 @@ bool runModalLoop(const bool& done, const std::function<bool(MSG&)>& preTranslat
             reached = false;
             break;
         }
-        if (got == Got::Quit) {
+        if (got == Got::Quit || m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam));
             reached = false;
             break;
@@ -444,11 +452,11 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
         return -1;
     }
     const Got got = retrieve(msg, hwnd, filterMin, filterMax, true, true, nullptr);
-    if (got == Got::Message) {
+    if (got == Got::Message && msg->message != WM_QUIT) {
         g_failuresInARow = 0;
         return TRUE;
     }
-    if (got == Got::Quit) {
+    if (got == Got::Quit || got == Got::Message) {  // WM_QUIT posted as a message
         g_failuresInARow = 0;
         return FALSE;
     }

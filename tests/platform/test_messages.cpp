@@ -45,6 +45,32 @@ TEST_F(Queue, PostedMessagesComeFirstInOrderThenQuitThenPaints)
     EXPECT_FALSE(needsPaint(w));
 }
 
+TEST_F(Queue, AQuitPostedAsAMessageEndsTheLoopToo)
+{
+    PostMessageA(nullptr, WM_QUIT, 9, 0);
+    MSG m{};
+    EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(m.wParam, 9u);
+}
+
+TEST_F(Queue, EndlessMutualSendingStopsInsteadOfOverflowingTheStack)
+{
+    HWND a = top();
+    HWND b = top();
+    hook() = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_SETFOCUS) {
+            SetFocus(h == a ? b : a);  // each passes the focus back
+            return 0;
+        }
+        return std::nullopt;
+    };
+    SetFocus(a);
+    EXPECT_TRUE(GetFocus() == a || GetFocus() == b);
+    hook() = nullptr;
+    EXPECT_EQ(SendMessageA(a, WM_USER, 0, 0), 0) << "sending works again afterwards";
+    EXPECT_TRUE(DestroyWindow(a));
+}
+
 TEST_F(Queue, GetMessageFailsInsteadOfHangingWhenNothingCanCome)
 {
     top();
