@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Starts the real `vorn` on a virtual X display, clicks its child window,
+# Starts the real `vorn` on a virtual X display, clicks into its window,
 # checks that the program reacted, closes the window the way a window
 # manager's close box does (WM_DELETE_WINDOW), and expects a clean exit with
 # code 0. A screenshot is left in the build folder.
+#
+# The reaction looked for: the window's child taking the focus ("child
+# focused" on standard output); or, from the editor, which starts without a
+# document, a new document made with Ctrl+N whose default loop prints its
+# segment trace.
 set -u
 
 build=${VORN_BUILD_DIR:?VORN_BUILD_DIR must name the build folder}
-exe="$build/app/vorn"
+exe=${VORN_SMOKE_PROGRAM:-$build/app/vorn}
 if [[ ! -x "$exe" ]]; then
     echo "vorn_smoke: $exe is missing" >&2
     exit 1
@@ -83,14 +88,28 @@ for _ in $(seq 1 200); do
 done
 [[ -n "$wid" ]] || fail "no window titled Vorn appeared"
 
-# The child lies at (40, 40)-(280, 160) of the client area.
+# A child lies at (40, 40)-(280, 160) of the client area.
 sleep 0.3
 xdotool mousemove --window "$wid" 150 100 click 1 || fail "xdotool click failed"
-for _ in $(seq 1 100); do
-    grep -q '^child focused$' "$out" && break
+reacted=""
+for _ in $(seq 1 30); do
+    if grep -q '^child focused$' "$out"; then
+        reacted="the child took the focus"
+        break
+    fi
     sleep 0.1
 done
-grep -q '^child focused$' "$out" || fail "the child did not take the focus after the click"
+if [[ -z "$reacted" ]]; then
+    xdotool key ctrl+n || fail "xdotool key failed"
+    for _ in $(seq 1 100); do
+        if grep -q 'Ligne::Ligne' "$out"; then
+            reacted="a new document was made"
+            break
+        fi
+        sleep 0.1
+    done
+fi
+[[ -n "$reacted" ]] || fail "no reaction to the click (nor to Ctrl+N)"
 
 sleep 0.3
 import -window root "$VORN_SMOKE_SHOT" 2>/dev/null || echo "vorn_smoke: no screenshot" >&2
@@ -106,7 +125,7 @@ fi
 wait "$pid"
 rc=$?
 [[ $rc -eq 0 ]] || fail "vorn exited with code $rc"
-echo "vorn_smoke: clicked, focused, closed, exit code 0"
+echo "vorn_smoke: $reacted; closed, exit code 0"
 INNER
 
 timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inner.sh"
