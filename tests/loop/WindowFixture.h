@@ -135,6 +135,18 @@ protected:
         return p;
     }
 
+    // The lines that the document's last painting drew.
+    std::vector<vorn::platform::headless::RecordedLine> DocLines()
+    {
+        return host->lastPainting(doc).lines;
+    }
+
+    void Repaint()
+    {
+        InvalidateRect(doc, nullptr, TRUE);
+        host->pump();
+    }
+
     int Updates() const { return static_cast<int>(docMessages.size()); }
 
     vorn::platform::headless::ScopedHeadlessHost host{
