@@ -254,6 +254,10 @@ int HeadlessHost::pump(int limit)
         DispatchMessageA(&msg);
         ++dispatched;
     }
+    if (dispatched >= limit) {
+        // Windows that keep posting or invalidating each other for ever.
+        unanswered("pump stopped after " + std::to_string(limit) + " messages");
+    }
     return dispatched;
 }
 

@@ -104,7 +104,8 @@ public:
 
     // Dispatches everything pending, paints included, as a message loop
     // would (translate, dispatch); stops at WM_QUIT (posted again) or after
-    // `limit` messages. Returns the number of messages dispatched.
+    // `limit` messages (reported to the unanswered handler: something loops).
+    // Returns the number of messages dispatched.
     int pump(int limit = 100000);
 
     // ---- what was mirrored

@@ -106,6 +106,25 @@ TEST_F(Queue, GetMessageRunsTheScriptOneStepPerWait)
     EXPECT_EQ(ran, 2);
 }
 
+TEST_F(Queue, PumpStopsAndReportsAWindowThatPostsForEver)
+{
+    HWND w = top();
+    host().pump();
+    std::vector<std::string> reported;
+    host().setUnansweredHandler([&](const std::string& what) { reported.push_back(what); });
+    hook() = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_USER) {
+            PostMessageA(h, WM_USER, 0, 0);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    PostMessageA(w, WM_USER, 0, 0);
+    EXPECT_EQ(host().pump(50), 50);
+    EXPECT_EQ(reported.size(), 1u);
+    hook() = nullptr;
+}
+
 TEST_F(Queue, PeekMessageRemovesOnlyWhenAsked)
 {
     HWND w = top();
