@@ -115,6 +115,19 @@ WalkStatus ListLatticePoints(const std::vector<int>& lengths, std::vector<CP>& p
 // (1 plus the sum of |length|), computed without overflow.
 std::uint64_t CountLatticePoints(const std::vector<int>& lengths);
 
+// How the search looks up the points. Every method gives the same list; the
+// automatic choice is the fastest that fits the points' bounding box, and
+// the others are there to be compared with it. A method that does not fit
+// the points (a bitmap over a box too big for memory) falls back to the
+// automatic choice.
+enum class SearchIndex {
+    Automatic,
+    Vector,    // bitmap, eight pairs at a time where the processor can
+    Portable,  // bitmap, the same loop one pair at a time
+    Bitmap,    // bitmap, plain loop in 64-bit arithmetic
+    Hash,      // hash of the points, for sparse boxes
+};
+
 struct SearchOptions {
     // Worker threads: 0 uses every core when the point array is big enough
     // to gain from it, 1 stays on the calling thread. The list is the same
@@ -127,6 +140,7 @@ struct SearchOptions {
     // Pairs of points per unit of work handed to a thread (and per progress
     // call); 0 chooses a size that balances the threads.
     std::size_t chunkPairs = 0;
+    SearchIndex index = SearchIndex::Automatic;
 };
 
 // Replaces `squares` by every square whose four corners are in `points`, each

@@ -39,26 +39,27 @@ struct Box {
     }
 };
 
-// One bit per cell of a box, rows of `width` cells.
+// One bit per cell of a box, rows of `width` cells, in 32-bit words (the
+// vector kernel gathers them).
 class Bitmap {
 public:
     Bitmap(const Box& box) : minX_(box.minX), minY_(box.minY), width_(box.Width())
     {
-        words_.assign((box.Cells() + 63) / 64, 0);
+        words_.assign((box.Cells() + 31) / 32, 0);
     }
     std::uint64_t Index(std::int64_t x, std::int64_t y) const
     {
         return static_cast<std::uint64_t>(y - minY_) * width_ +
                static_cast<std::uint64_t>(x - minX_);
     }
-    bool Test(std::uint64_t i) const { return (words_[i >> 6] >> (i & 63)) & 1u; }
-    void Set(std::uint64_t i) { words_[i >> 6] |= std::uint64_t{1} << (i & 63); }
-    const std::uint64_t* Words() const { return words_.data(); }
+    bool Test(std::uint64_t i) const { return (words_[i >> 5] >> (i & 31)) & 1u; }
+    void Set(std::uint64_t i) { words_[i >> 5] |= std::uint32_t{1} << (i & 31); }
+    const std::uint32_t* Words() const { return words_.data(); }
 
 private:
     std::int64_t minX_, minY_;
     std::uint64_t width_;
-    std::vector<std::uint64_t> words_;
+    std::vector<std::uint32_t> words_;
 };
 
 inline std::uint64_t PackPoint(std::int32_t x, std::int32_t y)

@@ -16,6 +16,7 @@
 // A order, so the list does not depend on the thread count.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -25,11 +26,13 @@
 
 #include "squares/CarreFunctions.h"
 #include "squares/PointIndex.h"
+#include "squares/SquareKernel.h"
 
 using vorn::squares_detail::Bitmap;
 using vorn::squares_detail::Box;
 using vorn::squares_detail::PackPoint;
 using vorn::squares_detail::PointHash;
+namespace detail = vorn::squares_detail;
 
 namespace {
 
@@ -49,13 +52,13 @@ struct Distinct {
 
 class Search {
 public:
-    explicit Search(const std::vector<CP>& points)
+    Search(const std::vector<CP>& points, SearchIndex index)
     {
         for (const CP& p : points) {
             box_.Add(p.x, p.y);
         }
         const std::uint64_t cells = box_.Cells();
-        useBitmap_ = cells <= kMaxBitmapCells;
+        useBitmap_ = cells <= kMaxBitmapCells && index != SearchIndex::Hash;
         if (useBitmap_) {
             bitmap_.emplace_back(box_);
             useRankGrid_ = cells <= kMaxRankCells / 4 ||
@@ -92,7 +95,31 @@ public:
             pts_.y.push_back(p.y);
         }
         const std::size_t m = pts_.x.size();
-        if (useBitmap_) {
+        useKernel_ =
+            useBitmap_ && box_.Width() <= detail::kMaxSide && box_.Height() <= detail::kMaxSide;
+        if (useKernel_) {
+            ku_.assign(m + detail::kPadding, detail::kFarAway);
+            kv_.assign(m + detail::kPadding, detail::kFarAway);
+            kX_.assign(m + detail::kPadding, detail::kFarAway);
+            kY_.assign(m + detail::kPadding, detail::kFarAway);
+            for (std::size_t i = 0; i < m; ++i) {
+                const auto X = static_cast<std::uint32_t>(pts_.x[i] - box_.minX);
+                const auto Y = static_cast<std::uint32_t>(pts_.y[i] - box_.minY);
+                kX_[i] = X;
+                kY_[i] = Y;
+                ku_[i] = X - Y;
+                kv_[i] = X + Y;
+            }
+            kernel_.u = ku_.data();
+            kernel_.v = kv_.data();
+            kernel_.X = kX_.data();
+            kernel_.Y = kY_.data();
+            kernel_.width = static_cast<std::uint32_t>(box_.Width());
+            kernel_.height = static_cast<std::uint32_t>(box_.Height());
+            kernel_.words = bitmap_[0].Words();
+            mark_ = index == SearchIndex::Portable ? &detail::MarkPortable
+                                                   : detail::ChooseMarkFunction();
+        } else if (useBitmap_) {
             su_.resize(m);
             sv_.resize(m);
             for (std::size_t i = 0; i < m; ++i) {
@@ -107,7 +134,9 @@ public:
     // Squares whose A has rank a, in B order.
     void ForA(std::size_t a, std::vector<CSQ>& out) const
     {
-        if (useBitmap_) {
+        if (useKernel_) {
+            ForAKernel(a, out);
+        } else if (useBitmap_) {
             ForABitmap(a, out);
         } else {
             ForAHash(a, out);
@@ -134,10 +163,41 @@ private:
         out.push_back(sq);
     }
 
+    void ForAKernel(std::size_t a, std::vector<CSQ>& out) const
+    {
+        constexpr std::size_t kBlock = 4096;  // candidates per call: masks stay in L1
+        std::uint8_t masks[kBlock / 8];
+        const std::size_t m = pts_.x.size();
+        const std::uint32_t xa = kX_[a], ya = kY_[a];
+        const auto ra = static_cast<std::int32_t>(a);
+        for (std::size_t begin = a + 1; begin < m; begin += kBlock) {
+            const std::size_t count = std::min(kBlock, m - begin);
+            const std::size_t groups = (count + 7) / 8;
+            mark_(kernel_, begin, groups, xa, ya, masks);
+            for (std::size_t g = 0; g < groups; ++g) {
+                for (unsigned bits = masks[g]; bits != 0; bits &= bits - 1) {
+                    const std::size_t b =
+                        begin + 8 * g + static_cast<unsigned>(std::countr_zero(bits));
+                    // Offsets are true values: the sides are far below 2^31.
+                    const auto cxo = static_cast<std::int32_t>(ku_[b] + ya);
+                    const auto cyo = static_cast<std::int32_t>(kv_[b] - xa);
+                    const auto dxo = static_cast<std::int32_t>(xa + ya - kY_[b]);
+                    const auto dyo = static_cast<std::int32_t>(ya - xa + kX_[b]);
+                    const std::int64_t cx = cxo + box_.minX, cy = cyo + box_.minY;
+                    const std::int64_t dx = dxo + box_.minX, dy = dyo + box_.minY;
+                    if (RankAt(cx, cy) <= ra || RankAt(dx, dy) <= ra) {
+                        continue;  // found already from a corner listed earlier
+                    }
+                    Emit(a, b, cx, cy, dx, dy, out);
+                }
+            }
+        }
+    }
+
     void ForABitmap(std::size_t a, std::vector<CSQ>& out) const
     {
         const Bitmap& bm = bitmap_[0];
-        const std::uint64_t* words = bm.Words();
+        const std::uint32_t* words = bm.Words();
         const std::int64_t ax = pts_.x[a], ay = pts_.y[a];
         const std::uint64_t w = box_.Width(), h = box_.Height();
         const std::int64_t dxBase = ax + ay - box_.minX;
@@ -156,7 +216,7 @@ private:
             }
             const std::uint64_t ci =
                 static_cast<std::uint64_t>(cyo) * w + static_cast<std::uint64_t>(cxo);
-            if (!((words[ci >> 6] >> (ci & 63)) & 1u)) {
+            if (!((words[ci >> 5] >> (ci & 31)) & 1u)) {
                 continue;
             }
             // D = A + r.
@@ -167,7 +227,7 @@ private:
             }
             const std::uint64_t di =
                 static_cast<std::uint64_t>(dyo) * w + static_cast<std::uint64_t>(dxo);
-            if (!((words[di >> 6] >> (di & 63)) & 1u)) {
+            if (!((words[di >> 5] >> (di & 31)) & 1u)) {
                 continue;
             }
             const std::int64_t cx = cxo + box_.minX, cy = cyo + box_.minY;
@@ -208,6 +268,10 @@ private:
     Box box_;
     bool useBitmap_ = false;
     bool useRankGrid_ = false;
+    bool useKernel_ = false;
+    detail::KernelData kernel_;
+    detail::MarkFunction mark_ = nullptr;
+    std::vector<std::uint32_t> ku_, kv_, kX_, kY_;
     std::vector<Bitmap> bitmap_;   // zero or one
     std::vector<PointHash> hash_;  // zero or one
     std::vector<std::int32_t> rankGrid_;
@@ -231,7 +295,7 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
     if (points.size() < 4) {
         return true;
     }
-    const Search search(points);
+    const Search search(points, options.index);
     const std::size_t m = search.Size();
     if (m < 4) {
         return true;

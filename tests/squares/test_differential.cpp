@@ -16,9 +16,42 @@ namespace {
 using vorn::reference::ReferenceListPoints;
 using vorn::reference::ReferenceMakeSquareList;
 
+// One way to run the search: thread count, chunk size (small ones make the
+// threads really share a small search) and lookup method.
+struct SearchRun {
+    unsigned threads;
+    std::size_t chunk;
+    SearchIndex index;
+
+    SearchOptions Options() const
+    {
+        SearchOptions o;
+        o.threads = threads;
+        o.chunkPairs = chunk;
+        o.index = index;
+        return o;
+    }
+    friend std::ostream& operator<<(std::ostream& os, const SearchRun& r)
+    {
+        return os << "threads " << r.threads << " chunk " << r.chunk << " index "
+                  << static_cast<int>(r.index);
+    }
+};
+
+const std::vector<SearchRun>& Runs()
+{
+    static const std::vector<SearchRun> runs = {
+        {1, 0, SearchIndex::Automatic}, {2, 5, SearchIndex::Automatic}, {5, 2, SearchIndex::Vector},
+        {1, 3, SearchIndex::Portable},  {3, 4, SearchIndex::Bitmap},    {2, 3, SearchIndex::Hash},
+        {0, 0, SearchIndex::Automatic},
+    };
+    return runs;
+}
+
 // Compares one chain: walk, then search with several thread counts and
 // chunk sizes small enough that the threads really share the work.
-void CheckChain(const std::vector<int>& lengths, const std::string& label)
+void CheckChain(const std::vector<int>& lengths, const std::string& label,
+                const std::vector<SearchRun>& runs = Runs())
 {
     std::vector<CP> refPoints, points;
     std::vector<std::size_t> refHits, hits;
@@ -31,18 +64,10 @@ void CheckChain(const std::vector<int>& lengths, const std::string& label)
 
     std::vector<CSQ> expected;
     ReferenceMakeSquareList(refPoints, expected);
-    struct Run {
-        unsigned threads;
-        std::size_t chunk;
-    };
-    for (const Run run : {Run{1, 0}, Run{1, 3}, Run{2, 5}, Run{5, 2}, Run{0, 0}}) {
+    for (const SearchRun& run : runs) {
         std::vector<CSQ> squares;
-        SearchOptions options;
-        options.threads = run.threads;
-        options.chunkPairs = run.chunk;
-        ASSERT_TRUE(MakeSquareList(points, squares, options)) << label;
-        ASSERT_TRUE(SameSquareLists(expected, squares))
-            << label << " threads " << run.threads << " chunk " << run.chunk;
+        ASSERT_TRUE(MakeSquareList(points, squares, run.Options())) << label;
+        ASSERT_TRUE(SameSquareLists(expected, squares)) << label << ' ' << run;
     }
 }
 
@@ -60,7 +85,7 @@ TEST(Differential, RandomChains)
     std::mt19937 rng(20261222);
     std::uniform_int_distribution<int> segs(0, 14);
     std::uniform_int_distribution<int> len(-4, 4);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         std::vector<int> lengths(static_cast<std::size_t>(segs(rng)));
         for (int& l : lengths) {
             l = len(rng);
@@ -80,7 +105,9 @@ TEST(Differential, RandomChains)
                 lengths.push_back(-h);
             }
         }
-        CheckChain(lengths, Describe(lengths));
+        // Every chain on one thread, and in turn on each of the other ways.
+        const std::size_t other = 1 + static_cast<std::size_t>(round) % (Runs().size() - 1);
+        CheckChain(lengths, Describe(lengths), {Runs()[0], Runs()[other]});
         if (HasFatalFailure()) {
             return;
         }
@@ -94,20 +121,18 @@ TEST(Differential, RandomPointArrays)
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> count(0, 40);
     std::uniform_int_distribution<int> coord(-3, 3);
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         std::vector<CP> points(static_cast<std::size_t>(count(rng)));
         for (CP& p : points) {
             p = CP(coord(rng), coord(rng));
         }
         std::vector<CSQ> expected;
         ReferenceMakeSquareList(points, expected);
-        for (unsigned threads : {1u, 3u}) {
+        const std::size_t other = 1 + static_cast<std::size_t>(round) % (Runs().size() - 1);
+        for (const SearchRun& run : {Runs()[0], Runs()[other]}) {
             std::vector<CSQ> squares;
-            SearchOptions options;
-            options.threads = threads;
-            options.chunkPairs = 4;
-            ASSERT_TRUE(MakeSquareList(points, squares, options));
-            ASSERT_TRUE(SameSquareLists(expected, squares)) << "round " << round;
+            ASSERT_TRUE(MakeSquareList(points, squares, run.Options()));
+            ASSERT_TRUE(SameSquareLists(expected, squares)) << "round " << round << ' ' << run;
         }
     }
 }

@@ -84,13 +84,18 @@ class SquareTable : public ::testing::TestWithParam<SquareCase> {};
 TEST_P(SquareTable, FastSearch)
 {
     const SquareCase& c = GetParam();
-    for (unsigned threads : {1u, 2u}) {
-        std::vector<CSQ> squares(3);  // replaced, not appended to
-        SearchOptions options;
-        options.threads = threads;
-        options.chunkPairs = 1;
-        EXPECT_TRUE(MakeSquareList(c.points, squares, options));
-        EXPECT_TRUE(SameSquareLists(c.squares, squares)) << "threads " << threads;
+    for (SearchIndex index : {SearchIndex::Automatic, SearchIndex::Vector, SearchIndex::Portable,
+                              SearchIndex::Bitmap, SearchIndex::Hash}) {
+        for (unsigned threads : {1u, 2u}) {
+            std::vector<CSQ> squares(3);  // replaced, not appended to
+            SearchOptions options;
+            options.threads = threads;
+            options.chunkPairs = 1;
+            options.index = index;
+            EXPECT_TRUE(MakeSquareList(c.points, squares, options));
+            EXPECT_TRUE(SameSquareLists(c.squares, squares))
+                << "threads " << threads << " index " << static_cast<int>(index);
+        }
     }
 }
 

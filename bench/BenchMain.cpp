@@ -1,0 +1,264 @@
+// vorn-bench: the square search and the whole update of a loop on random and
+// structured loops, against the literal search and a plain hash-set peer.
+// After the runs it prints the ratios and how the cost grows with the points.
+//
+//   vorn-bench                  everything (a few minutes)
+//   vorn-bench --quick          sizes up to 4,000 points only
+//   vorn-bench --peer-64k       also the peer at 64,000 points (slow)
+// Google Benchmark's own flags (--benchmark_filter=...) work as usual.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/PeerSearch.h"
+#include "bench/Shapes.h"
+#include "loop/Lacet.h"
+#include "loop/Trace.h"
+#include "squares/CarreFunctions.h"
+#include "tests/support/ReferenceSquares.h"
+
+namespace {
+
+using vorn::bench::MakeShape;
+using vorn::bench::Shape;
+using vorn::bench::ShapeName;
+
+constexpr Shape kShapes[] = {Shape::Random, Shape::Rectangle, Shape::Staircase, Shape::Spiral};
+
+// The closed point array of a shape, as the update would list it.
+std::vector<CP> PointsOf(const std::vector<int>& lengths)
+{
+    std::vector<CP> points;
+    std::vector<std::size_t> hits;
+    bool valid = false;
+    ListLatticePoints(lengths, points, hits, valid);
+    return points;
+}
+
+struct Case {
+    std::vector<int> lengths;
+    std::vector<CP> points;
+};
+
+const Case& CaseFor(Shape shape, std::size_t n)
+{
+    static std::map<std::pair<int, std::size_t>, Case> cache;
+    auto& c = cache[{static_cast<int>(shape), n}];
+    if (c.points.empty()) {
+        c.lengths = MakeShape(shape, n);
+        c.points = PointsOf(c.lengths);
+    }
+    return c;
+}
+
+void SetCounters(benchmark::State& state, const Case& c, std::size_t squares)
+{
+    state.counters["points"] = static_cast<double>(c.points.size());
+    state.counters["squares"] = static_cast<double>(squares);
+}
+
+void Search(benchmark::State& state, Shape shape, std::size_t n, unsigned threads)
+{
+    const Case& c = CaseFor(shape, n);
+    std::vector<CSQ> squares;
+    SearchOptions options;
+    options.threads = threads;
+    for (auto _ : state) {
+        MakeSquareList(c.points, squares, options);
+        benchmark::DoNotOptimize(squares.data());
+    }
+    SetCounters(state, c, squares.size());
+}
+
+void Peer(benchmark::State& state, Shape shape, std::size_t n)
+{
+    const Case& c = CaseFor(shape, n);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = vorn::bench::PeerSquareCount(c.points);
+        benchmark::DoNotOptimize(count);
+    }
+    SetCounters(state, c, count);
+}
+
+void Literal(benchmark::State& state, Shape shape, std::size_t n)
+{
+    const Case& c = CaseFor(shape, n);
+    std::vector<CSQ> squares;
+    for (auto _ : state) {
+        vorn::reference::ReferenceMakeSquareList(c.points, squares);
+        benchmark::DoNotOptimize(squares.data());
+    }
+    SetCounters(state, c, squares.size());
+}
+
+// The whole update of a loop built as the editor builds it: closing, walk,
+// validity, hits and search.
+void Update(benchmark::State& state, Shape shape, std::size_t n, unsigned threads)
+{
+    const Case& c = CaseFor(shape, n);
+    Lacet lacet;
+    Ligne* prev = nullptr;
+    for (int len : c.lengths) {
+        Ligne* l = new Ligne(&lacet, prev, nullptr, len);
+        if (prev == nullptr) {
+            lacet.SetFirst(l);
+        }
+        lacet.SetLast(l);
+        prev = l;
+    }
+    vorn::SetSearchThreads(threads);
+    for (auto _ : state) {
+        lacet.UpDateLacet();
+        benchmark::DoNotOptimize(lacet.ListCarre.data());
+    }
+    vorn::SetSearchThreads(0);
+    SetCounters(state, c, lacet.ListCarre.size());
+    state.counters["valid"] = lacet.Valide ? 1 : 0;
+}
+
+// Collects the mean real time of every run by name, for the ratios.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
+                seconds_[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Seconds(const std::string& name) const
+    {
+        auto it = seconds_.find(name);
+        return it == seconds_.end() ? -1 : it->second;
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+std::string Name(const char* what, Shape shape, std::size_t n)
+{
+    return std::string(what) + "/" + ShapeName(shape) + "/" + std::to_string(n);
+}
+
+void PrintSummary(const Collector& r, const std::vector<std::size_t>& sizes)
+{
+    std::printf("\nMachine: %u hardware threads\n", std::thread::hardware_concurrency());
+    std::printf("\n%-10s %7s %12s %12s %12s %9s %9s %9s %7s\n", "shape", "size", "search1 ms",
+                "search2 ms", "searchN ms", "peer/s1", "literal/s1", "s1/s2", "growth");
+    for (Shape shape : kShapes) {
+        double prevT = -1, prevN = 0;
+        for (std::size_t n : sizes) {
+            const double s1 = r.Seconds(Name("search1", shape, n));
+            const double s2 = r.Seconds(Name("search2", shape, n));
+            const double sn = r.Seconds(Name("searchN", shape, n));
+            const double peer = r.Seconds(Name("peer", shape, n));
+            const double lit = r.Seconds(Name("literal", shape, n));
+            if (s1 < 0) {
+                continue;
+            }
+            const double points = static_cast<double>(CaseFor(shape, n).points.size());
+            char peerRatio[32] = "-", litRatio[32] = "-", growth[32] = "-";
+            if (peer > 0) {
+                std::snprintf(peerRatio, sizeof peerRatio, "%.1f", peer / s1);
+            }
+            if (lit > 0) {
+                std::snprintf(litRatio, sizeof litRatio, "%.0f", lit / s1);
+            }
+            if (prevT > 0) {
+                // Exponent k of time ~ points^k between this size and the last.
+                std::snprintf(growth, sizeof growth, "%.2f",
+                              std::log(s1 / prevT) / std::log(points / prevN));
+            }
+            std::printf("%-10s %7.0f %12.3f %12.3f %12.3f %9s %9s %9.2f %7s\n", ShapeName(shape),
+                        points, s1 * 1e3, s2 * 1e3, sn * 1e3, peerRatio, litRatio, s1 / s2, growth);
+            prevT = s1;
+            prevN = points;
+        }
+    }
+    const double u2 = r.Seconds(Name("update2", Shape::Random, 10000));
+    const double u1 = r.Seconds(Name("update1", Shape::Random, 10000));
+    if (u2 > 0) {
+        std::printf(
+            "\nWhole update, random loop of %zu points: %.2f ms on 2 threads, %.2f ms on "
+            "1 (target: under 50 ms on 2 cores)\n",
+            CaseFor(Shape::Random, 10000).points.size(), u2 * 1e3, u1 * 1e3);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SetTraceEnabled(false);
+    bool quick = false, peer64k = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+        } else if (std::strcmp(argv[i], "--peer-64k") == 0) {
+            peer64k = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    std::vector<std::size_t> sizes = {1000, 4000, 16000, 64000};
+    if (quick) {
+        sizes = {1000, 4000};
+    }
+    const auto ms = benchmark::kMillisecond;
+    for (Shape shape : kShapes) {
+        for (std::size_t n : sizes) {
+            benchmark::RegisterBenchmark(Name("search1", shape, n).c_str(), Search, shape, n, 1u)
+                ->Unit(ms)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(Name("search2", shape, n).c_str(), Search, shape, n, 2u)
+                ->Unit(ms)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(Name("searchN", shape, n).c_str(), Search, shape, n, 0u)
+                ->Unit(ms)
+                ->UseRealTime();
+            if (n <= 16000 || peer64k) {
+                benchmark::RegisterBenchmark(Name("peer", shape, n).c_str(), Peer, shape, n)
+                    ->Unit(ms)
+                    ->UseRealTime()
+                    ->Iterations(n >= 16000 ? 1 : 3);
+            }
+            if (n <= 1000) {
+                benchmark::RegisterBenchmark(Name("literal", shape, n).c_str(), Literal, shape, n)
+                    ->Unit(ms)
+                    ->UseRealTime()
+                    ->Iterations(1);
+            }
+        }
+        for (std::size_t n : {std::size_t{10000}, std::size_t{16000}}) {
+            if (quick && n > 10000) {
+                continue;
+            }
+            benchmark::RegisterBenchmark(Name("update1", shape, n).c_str(), Update, shape, n, 1u)
+                ->Unit(ms)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(Name("update2", shape, n).c_str(), Update, shape, n, 2u)
+                ->Unit(ms)
+                ->UseRealTime();
+        }
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    PrintSummary(collector, sizes);
+    benchmark::Shutdown();
+    return 0;
+}

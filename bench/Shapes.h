@@ -1,0 +1,21 @@
+// Loops for the benchmarks, as chains of segment lengths (first horizontal,
+// from (0, 0)) with about the requested number of lattice points.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn::bench {
+
+enum class Shape { Random, Rectangle, Staircase, Spiral };
+
+const char* ShapeName(Shape shape);
+
+// Random: a random x-monotone loop (ragged top and bottom edges), valid and
+// compact. Rectangle: a square of side points / 4. Staircase: unit steps up
+// and to the right, then back along two long sides. Spiral: an outward
+// spiral with a gap of one free line, closed straight across itself.
+std::vector<int> MakeShape(Shape shape, std::size_t points, std::uint32_t seed = 1);
+
+}  // namespace vorn::bench

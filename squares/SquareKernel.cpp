@@ -1,0 +1,113 @@
+#include "squares/SquareKernel.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VORN_HAVE_AVX2_KERNEL 1
+#endif
+
+namespace vorn::squares_detail {
+
+namespace {
+
+inline std::uint32_t Bit(const std::uint32_t* words, std::uint32_t i)
+{
+    return (words[i >> 5] >> (i & 31)) & 1u;
+}
+
+}  // namespace
+
+// Branch-free: about one pair in ten has its C among the points, too often
+// and too irregularly for a branch to be predicted.
+void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, std::uint32_t xa,
+                  std::uint32_t ya, std::uint8_t* masks)
+{
+    const std::uint32_t dxBase = xa + ya, dyBase = ya - xa;
+    const std::uint32_t w = d.width, h = d.height;
+    for (std::size_t g = 0; g < groups; ++g) {
+        std::uint32_t mask = 0;
+        for (std::size_t k = 0; k < 8; ++k) {
+            const std::size_t b = begin + 8 * g + k;
+            const std::uint32_t cx = d.u[b] + ya, cy = d.v[b] - xa;
+            const std::uint32_t dx = dxBase - d.Y[b], dy = dyBase + d.X[b];
+            const std::uint32_t in = (cx < w) & (cy < h) & (dx < w) & (dy < h);
+            const std::uint32_t ci = in ? cy * w + cx : 0;
+            const std::uint32_t di = in ? dy * w + dx : 0;
+            mask |= (in & Bit(d.words, ci) & Bit(d.words, di)) << k;
+        }
+        masks[g] = static_cast<std::uint8_t>(mask);
+    }
+}
+
+#ifdef VORN_HAVE_AVX2_KERNEL
+
+namespace {
+
+// Eight B at a time; the offsets are true values in int32 (sides below
+// kMaxSide), so signed compares do.
+__attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t begin,
+                                              std::size_t groups, std::uint32_t xa,
+                                              std::uint32_t ya, std::uint8_t* masks)
+{
+    const __m256i vxa = _mm256_set1_epi32(static_cast<int>(xa));
+    const __m256i vya = _mm256_set1_epi32(static_cast<int>(ya));
+    const __m256i vdxb = _mm256_set1_epi32(static_cast<int>(xa + ya));
+    const __m256i vdyb = _mm256_set1_epi32(static_cast<int>(ya - xa));
+    const __m256i vw = _mm256_set1_epi32(static_cast<int>(d.width));
+    const __m256i vh = _mm256_set1_epi32(static_cast<int>(d.height));
+    const __m256i minus1 = _mm256_set1_epi32(-1);
+    const __m256i low5 = _mm256_set1_epi32(31);
+    const __m256i one = _mm256_set1_epi32(1);
+    const int* words = reinterpret_cast<const int*>(d.words);
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t b = begin + 8 * g;
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.u + b));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.v + b));
+        const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.X + b));
+        const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.Y + b));
+        const __m256i cx = _mm256_add_epi32(u, vya);
+        const __m256i cy = _mm256_sub_epi32(v, vxa);
+        const __m256i dx = _mm256_sub_epi32(vdxb, Y);
+        const __m256i dy = _mm256_add_epi32(vdyb, X);
+        __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(cx, minus1), _mm256_cmpgt_epi32(vw, cx));
+        in = _mm256_and_si256(in, _mm256_cmpgt_epi32(cy, minus1));
+        in = _mm256_and_si256(in, _mm256_cmpgt_epi32(vh, cy));
+        in = _mm256_and_si256(in, _mm256_cmpgt_epi32(dx, minus1));
+        in = _mm256_and_si256(in, _mm256_cmpgt_epi32(vw, dx));
+        in = _mm256_and_si256(in, _mm256_cmpgt_epi32(dy, minus1));
+        in = _mm256_and_si256(in, _mm256_cmpgt_epi32(vh, dy));
+        if (_mm256_testz_si256(in, in)) {
+            masks[g] = 0;
+            continue;
+        }
+        const __m256i ci = _mm256_and_si256(in, _mm256_add_epi32(_mm256_mullo_epi32(cy, vw), cx));
+        const __m256i di = _mm256_and_si256(in, _mm256_add_epi32(_mm256_mullo_epi32(dy, vw), dx));
+        const __m256i cw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words,
+                                                       _mm256_srli_epi32(ci, 5), in, 4);
+        const __m256i cbit = _mm256_srlv_epi32(cw, _mm256_and_si256(ci, low5));
+        const __m256i dw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words,
+                                                       _mm256_srli_epi32(di, 5), in, 4);
+        const __m256i dbit = _mm256_srlv_epi32(dw, _mm256_and_si256(di, low5));
+        const __m256i both = _mm256_and_si256(_mm256_and_si256(cbit, dbit), one);
+        const __m256i sign = _mm256_slli_epi32(both, 31);
+        masks[g] = static_cast<std::uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(sign)));
+    }
+}
+
+}  // namespace
+
+MarkFunction ChooseMarkFunction()
+{
+    static const MarkFunction chosen = __builtin_cpu_supports("avx2") ? &MarkAvx2 : &MarkPortable;
+    return chosen;
+}
+
+#else
+
+MarkFunction ChooseMarkFunction()
+{
+    return &MarkPortable;
+}
+
+#endif
+
+}  // namespace vorn::squares_detail

@@ -1,0 +1,40 @@
+// The inner loop of the square search, on 32-bit offsets from the corner of
+// the points' bounding box: for one corner A and a run of candidate corners
+// B, which B have both other corners (C = B + r, D = A + r) among the points.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorn::squares_detail {
+
+// Per candidate B, by rank, padded with kPadding far-away entries so that a
+// run may be read in whole groups of 8. u = X - Y and v = X + Y, where X, Y
+// are the offsets of B from the box's corner. Width and height are at most
+// kMaxSide, so every offset the loop computes stays far inside int32.
+struct KernelData {
+    const std::uint32_t* u = nullptr;
+    const std::uint32_t* v = nullptr;
+    const std::uint32_t* X = nullptr;
+    const std::uint32_t* Y = nullptr;
+    std::uint32_t width = 0, height = 0;
+    const std::uint32_t* words = nullptr;  // bitmap of the points, row after row
+};
+
+inline constexpr std::size_t kPadding = 8;
+inline constexpr std::uint32_t kMaxSide = std::uint32_t{1} << 28;
+// An offset far outside every box, for the padding entries.
+inline constexpr std::uint32_t kFarAway = std::uint32_t{1} << 30;
+
+// For the B of ranks begin .. begin + 8 * groups - 1: bit k of masks[j] is
+// set when the B of rank begin + 8 j + k has C and D among the points.
+using MarkFunction = void (*)(const KernelData& data, std::size_t begin, std::size_t groups,
+                              std::uint32_t xa, std::uint32_t ya, std::uint8_t* masks);
+
+// The fastest version this processor runs.
+MarkFunction ChooseMarkFunction();
+// The portable version, always available.
+void MarkPortable(const KernelData& data, std::size_t begin, std::size_t groups, std::uint32_t xa,
+                  std::uint32_t ya, std::uint8_t* masks);
+
+}  // namespace vorn::squares_detail
