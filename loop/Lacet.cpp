@@ -120,6 +120,10 @@ void DestroyLacet(Lacet* pLacet)
         }
     }
 
+    // Every entry would point at a destroyed segment; emptied at once
+    // rather than one removal per segment.
+    pLacet->ListLigne.clear();
+
     Ligne* p = pLacet->pFirst;
     pLacet->pFirst = nullptr;
     pLacet->pLast = nullptr;

@@ -101,7 +101,8 @@ public:
 };
 
 // Destroys every segment of the chain with its window; pFirst, pLast and
-// pActive become null. Lists, flags, units and start point stay.
+// pActive become null. ListCarre, flags, units and start point stay; ListLigne
+// is emptied, since it could only point at destroyed segments.
 void DestroyLacet(Lacet* pLacet);
 
 // Number of segments of the chain (0 for the empty loop).

@@ -63,8 +63,13 @@ Ligne::~Ligne()
     // Forget being the active segment before the window goes: its death may
     // hand the focus to the document window, whose focus handling starts from
     // the active segment.
-    if (pLacet != nullptr && pLacet->pActive == this) {
-        pLacet->pActive = nullptr;
+    // Nor may the list of segments that hit keep pointing at it until the
+    // next update rebuilds it.
+    if (pLacet != nullptr) {
+        if (pLacet->pActive == this) {
+            pLacet->pActive = nullptr;
+        }
+        pLacet->ListLigne.remove(this);
     }
     if (hWnd != nullptr) {
         HWND window = hWnd;

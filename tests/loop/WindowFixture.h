@@ -43,6 +43,12 @@ protected:
                     SetLacetFocus(&self->lacet);
                 }
                 return 0;
+            case WM_DESTROY:
+                // As the real document window does with its record.
+                if (self->destroyLoopWithDocument) {
+                    DestroyLacet(&self->lacet);
+                }
+                return 0;
             case WM_PAINT: {
                 PAINTSTRUCT ps;
                 HDC hdc = BeginPaint(hwnd, &ps);
@@ -156,6 +162,7 @@ protected:
     HINSTANCE instance = nullptr;
     HWND doc = nullptr;
     bool focusBuildsLoop = true;
+    bool destroyLoopWithDocument = false;
     std::vector<DocMessage> docMessages;
     int docFocusCount = 0;
     std::vector<std::string> boxTexts;

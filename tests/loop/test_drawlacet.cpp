@@ -102,6 +102,23 @@ TEST_F(Drawing, HiddenWindowsStillGetTheirLines)
     }
 }
 
+TEST_F(Drawing, HidingTheFocusedWindowSettles)
+{
+    Show({2, 3, -2, -3}, -1, 1);
+    lacet.HideLignes = true;
+    Repaint();
+    for (Ligne* p = lacet.pFirst; p != nullptr; p = p->pNext) {
+        EXPECT_FALSE(IsWindowVisible(p->hWnd));
+    }
+    EXPECT_EQ(lacet.GetActive(), At(lacet, 1));
+    // The document took the focus from the hidden window and gave it back
+    // to the active segment; nothing is left to go round again.
+    EXPECT_EQ(GetFocus(), At(lacet, 1)->hWnd);
+    const int paints = host->paintCount(doc);
+    EXPECT_EQ(host->pump(), 0);
+    EXPECT_EQ(host->paintCount(doc), paints);
+}
+
 TEST_F(Drawing, SegmentsThatHitAreRedAndDashed)
 {
     looptest::Build(lacet, {2, 2, -1, -3}, 3);  // the closing flag changes nothing here

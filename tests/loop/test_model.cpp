@@ -173,6 +173,28 @@ TEST(LacetModel, DestroyingKeepsListsFlagsUnitsAndStart)
     EXPECT_TRUE(lacet.Valide);
 }
 
+TEST(LacetModel, NoDestroyedSegmentStaysInTheHitList)
+{
+    Lacet lacet;
+    Build(lacet, {2, 2, -1, -3, 1});
+    GenererListPoints(&lacet);
+    ASSERT_EQ(lacet.ListLigne.size(), 1u);
+    // The hitting segment goes on its own (as the closing drops one)...
+    Ligne* hit = lacet.ListLigne.front();
+    Ligne* before = hit->pPrev;
+    before->pNext = hit->pNext;
+    hit->pNext->pPrev = before;
+    delete hit;
+    EXPECT_TRUE(lacet.ListLigne.empty());
+    // ... and with the whole chain.
+    DestroyLacet(&lacet);
+    Build(lacet, {2, 2, -1, -3});
+    GenererListPoints(&lacet);
+    ASSERT_FALSE(lacet.ListLigne.empty());
+    DestroyLacet(&lacet);
+    EXPECT_TRUE(lacet.ListLigne.empty());
+}
+
 TEST(LacetModel, AccessorsStoreAndLoad)
 {
     Lacet lacet;

@@ -201,6 +201,15 @@ TEST_F(Destruction, DestroyingTheDocumentWithItsLoop)
     EXPECT_EQ(lacet.pFirst, nullptr);
 }
 
+TEST_F(Destruction, DocumentDestroysItsLoopWhileDying)
+{
+    destroyLoopWithDocument = true;
+    Show({3, 2, -3, -2}, -1, 2);
+    DestroyWindow(doc);
+    EXPECT_EQ(lacet.pFirst, nullptr);
+    EXPECT_FALSE(IsWindow(doc));
+}
+
 TEST_F(Destruction, LoopDestructorWithTheFocusOnASegment)
 {
     // The document's own loop stays out of it: only the dying loop matters.
