@@ -391,6 +391,7 @@ void QtHost::windowDestroyed(HWND hwnd)
     mirrors_.erase(it);
     pendingPaint_.erase(std::remove(pendingPaint_.begin(), pendingPaint_.end(), hwnd),
                         pendingPaint_.end());
+    refusedPaint_.erase(hwnd);
     ++applying_;
     for (QWidget* w : {m.outer.data(), static_cast<QWidget*>(m.client.data())}) {
         if (w != nullptr) {
@@ -527,8 +528,10 @@ void QtHost::userChangedDocumentState(HWND hwnd, Qt::WindowStates state)
 
 void QtHost::invalidate(HWND hwnd)
 {
-    wake();
-    schedulePaint(hwnd);
+    wake();  // the layer's loop paints it if the host does not
+    if (hwnd != paintingNow_) {
+        schedulePaint(hwnd);
+    }
 }
 
 void QtHost::schedulePaint(HWND hwnd)
@@ -551,11 +554,18 @@ void QtHost::flushPaints()
     std::vector<HWND> todo;
     todo.swap(pendingPaint_);
     for (HWND hwnd : todo) {
-        if (mirror(hwnd) != nullptr && needsPaint(hwnd)) {
-            HandlerScope scope(*this);
-            paintWindow(hwnd);  // refused while that window is painting already
-            wake();
+        if (mirror(hwnd) == nullptr || !needsPaint(hwnd)) {
+            continue;
         }
+        HandlerScope scope(*this);
+        const HWND outer = paintingNow_;
+        paintingNow_ = hwnd;
+        const bool painted = paintWindow(hwnd);
+        paintingNow_ = outer;
+        if (!painted) {
+            refusedPaint_.insert(hwnd);  // it is painting already: after that
+        }
+        wake();
     }
 }
 
@@ -591,7 +601,7 @@ void QtHost::present(HWND hwnd)
         m->client->update();
     }
     // A paint refused while the window was painting itself can run now.
-    if (needsPaint(hwnd)) {
+    if (refusedPaint_.erase(hwnd) != 0 && needsPaint(hwnd)) {
         schedulePaint(hwnd);
     }
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QMenu;
@@ -112,10 +113,17 @@ private:
     bool handleKey(QWidget* widget, QKeyEvent* event);
     bool handleWheel(QWidget* widget, QWheelEvent* event);
     bool isOurWindowWidget(const QWidget* widget) const;
+    // Something reached the layer: a waiting GetMessage looks at the queue
+    // again.
     void wake() { woke_ = true; }
 
     std::unordered_map<HWND, Mirror> mirrors_;
     std::vector<HWND> pendingPaint_;
+    // The window the host is painting now: what it invalidates of itself
+    // while it paints is left to the layer's loop, so that it cannot spin.
+    HWND paintingNow_ = nullptr;
+    // Paints refused because the window was painting itself already.
+    std::unordered_set<HWND> refusedPaint_;
     bool paintScheduled_ = false;
     int applying_ = 0;
     bool woke_ = false;
