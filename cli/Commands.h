@@ -11,5 +11,6 @@ namespace vorn::cli {
 
 void AddInfoCommand(CLI::App& app);
 void AddSquaresCommand(CLI::App& app);
+void AddWriteCommand(CLI::App& app);
 
 }  // namespace vorn::cli

@@ -6,17 +6,23 @@
 #include <string_view>
 
 #include "cli/CliError.h"
+#include "cli/LoopFileInput.h"
 
 namespace vorn::cli {
 
 void AddLoopInputOptions(CLI::App& command, LoopInputOptions& options)
 {
-    command
-        .add_option("--lengths", options.lengths,
-                    "Signed segment lengths L1,L2,... of the chain, first segment horizontal "
-                    "(a length of 0 becomes 1, as when a loop is loaded)")
-        ->required()
-        ->allow_extra_args(false);
+    CLI::Option* lengths =
+        command
+            .add_option("--lengths", options.lengths,
+                        "Signed segment lengths L1,L2,... of the chain, first segment horizontal "
+                        "(a length of 0 becomes 1, as when a loop is loaded)")
+            ->allow_extra_args(false)
+            ->each([&options](const std::string&) { options.lengthsGiven = true; });
+    CLI::Option* file =
+        command.add_option("file", options.file, "A loop file (.qv) instead of --lengths");
+    lengths->excludes(file);
+    file->excludes(lengths);
 }
 
 namespace {
@@ -128,6 +134,12 @@ std::unique_ptr<Lacet> BuildLoop(const std::vector<int>& lengths)
 
 std::unique_ptr<Lacet> LoadLoop(const LoopInputOptions& options)
 {
+    if (!options.file.empty()) {
+        return LoadLoopFile(options.file);
+    }
+    if (!options.lengthsGiven) {
+        throw CLI::RequiredError("--lengths or a loop file FILE.qv");
+    }
     return BuildLoop(ParseLengths(options.lengths));
 }
 

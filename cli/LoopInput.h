@@ -18,6 +18,8 @@ namespace vorn::cli {
 
 struct LoopInputOptions {
     std::string lengths;  // "L1,L2,..." as given to --lengths
+    bool lengthsGiven = false;
+    std::string file;  // a loop file (.qv), loaded as the editor opens one
 };
 
 void AddLoopInputOptions(CLI::App& command, LoopInputOptions& options);
@@ -26,8 +28,9 @@ void AddLoopInputOptions(CLI::App& command, LoopInputOptions& options);
 // not a whole number, or one outside the 32-bit range.
 std::vector<int> ParseLengths(const std::string& text);
 
-// Builds the chain from the options (first segment horizontal) and runs the
-// loop's update. Throws BadInput when the chain cannot be walked.
+// Builds the chain from the options (first segment horizontal), or loads the
+// loop file, and runs the loop's update. Throws BadInput when the chain cannot
+// be walked or the file cannot be loaded.
 std::unique_ptr<Lacet> LoadLoop(const LoopInputOptions& options);
 
 // Builds a loop from segment lengths, as the editor's loading does (a length

@@ -6,9 +6,11 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "diag/CLOG_Main.h"
 #include "loop/Trace.h"
 
 namespace {
@@ -47,6 +49,15 @@ int main(int argc, char** argv)
     // The segment constructor traces to the console in the editor; here the
     // standard output is the program's answer and must stay clean.
     SetTraceEnabled(false);
+    // No log file unless asked for: scripts run vorn-cli in folders of their
+    // own. Settled before anything can be logged.
+    bool writeLog = false;
+    for (int i = 1; i < argc; ++i) {
+        writeLog = writeLog || std::string_view(argv[i]) == "--log";
+    }
+    if (!writeLog) {
+        CLOG::DisableFile();
+    }
 
     CLI::App app("Closed rectilinear loops on a square lattice and their inscribed squares",
                  "vorn-cli");
@@ -54,6 +65,10 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     vorn::cli::AddInfoCommand(app);
     vorn::cli::AddSquaresCommand(app);
+    vorn::cli::AddWriteCommand(app);
+    app.add_flag("--log", writeLog,
+                 "Write the log file vorn-cli.log in the current folder, as the editor does");
+    app.fallthrough();
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# vorn-cli and loop files: write, info and squares on .qv files, the boxes of
+# failed loads and saves on standard error, and the log only with --log.
+set -u
+CLI="${VORN_BUILD_DIR:?}/cli/vorn-cli"
+FIXTURES="${VORN_SOURCE_DIR:?}/tests/fixtures"
+failures=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 1
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect_out <expected stdout> <args...>: exit 0, exact stdout, empty stderr.
+expect_out() {
+    local expected=$1
+    shift
+    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
+    local rc=$?
+    [ "$rc" -eq 0 ] || fail "$* exited $rc: $(cat "$tmp/err")"
+    [ "$(cat "$tmp/out")" = "$expected" ] || fail "$*: got
+$(cat "$tmp/out")
+expected
+$expected"
+    [ ! -s "$tmp/err" ] || fail "$*: unexpected stderr $(cat "$tmp/err")"
+}
+
+# expect_error <code> <exact stderr line> <args...>
+expect_error() {
+    local code=$1 line=$2
+    shift 2
+    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
+    local rc=$?
+    [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code"
+    [ ! -s "$tmp/out" ] || fail "$*: unexpected stdout $(cat "$tmp/out")"
+    [ "$(cat "$tmp/err")" = "$line" ] || fail "$*: stderr '$(cat "$tmp/err")', expected '$line'"
+}
+
+hex() { od -An -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+# The worked examples, written and read back.
+expect_out "" write --lengths 2,1,-1,1,-1,-2 -o six.qv
+[ "$(hex six.qv)" = "02 01 81 01 81 82" ] || fail "six.qv holds $(hex six.qv)"
+cmp -s six.qv "$FIXTURES/worked_six.qv" || fail "six.qv differs from the fixture"
+expect_out "" write --lengths 1,1,-1,-1 --output square.qv
+[ "$(hex square.qv)" = "01 01 81 81" ] || fail "square.qv holds $(hex square.qv)"
+cmp -s square.qv "$FIXTURES/unit_square.qv" || fail "square.qv differs from the fixture"
+
+expect_out "segments: 6
+closing segments: 0
+lengths: 2 1 -1 1 -1 -2
+end: 0 0
+closed: yes
+valid: yes
+lattice points: 9
+hits:
+squares: 4" info six.qv
+expect_out "0 0 1 0 1 1 0 1" squares "$FIXTURES/unit_square.qv"
+expect_out '{"lengths":[1,1,-1,-1],"auto_added":[false,false,false,false],"end":[0,0],"closed":true,"valid":true,"points":5,"hits":[],"square_count":1}' \
+    info "$FIXTURES/unit_square.qv" --json
+
+# 0x00 and 0x80 load as 1, 0x7F as 127, 0xFF as -127, 0x81 as -1; the open
+# chain is closed by the update as in the editor.
+lengths=$("$CLI" info "$FIXTURES/special_bytes.qv" | sed -n 's/^lengths: //p' | cut -d' ' -f1-5)
+[ "$lengths" = "1 1 127 -127 -1" ] || fail "special_bytes.qv loads as $lengths"
+
+# Rewriting keeps nothing of the old file; a refused save keeps all of it.
+expect_out "" write --lengths 3 -o six.qv
+[ "$(hex six.qv)" = "03" ] || fail "rewritten six.qv holds $(hex six.qv)"
+expect_out "" write --lengths 0,-127,127 -o edge.qv
+[ "$(hex edge.qv)" = "01 ff 7f" ] || fail "edge.qv holds $(hex edge.qv)"
+expect_error 2 "vorn-cli: Error: SaveLacet Failed: segment 1 has the length 128, a file holds -127 to 127" \
+    write --lengths 1,128 -o six.qv
+expect_error 2 "vorn-cli: Error: SaveLacet Failed: segment 0 has the length -128, a file holds -127 to 127" \
+    write --lengths -128 -o six.qv
+[ "$(hex six.qv)" = "03" ] || fail "a refused save changed six.qv: $(hex six.qv)"
+expect_error 2 "vorn-cli: Error: SaveLacet Failed 3" write --lengths 1,1 -o "$tmp/no/such/folder.qv"
+expect_error 2 "vorn-cli: Error: SaveLacet Failed: the path is too long" \
+    write --lengths 1,1 -o "$tmp/$(printf 'x%.0s' $(seq 1 300)).qv"
+expect_error 2 "vorn-cli: --lengths: '2x' is not a whole number" write --lengths 2x -o bad.qv
+[ ! -e bad.qv ] || fail "a bad list of lengths wrote bad.qv"
+
+# Loads that fail: the box's caption and text, exit 2.
+: >empty.qv
+expect_error 2 "vorn-cli: Error: The File es empty." info empty.qv
+expect_error 2 "vorn-cli: Error: LoadLacet Failed 2" info missing.qv
+expect_error 2 "vorn-cli: Error: LoadLacet Failed 3" squares no/such/folder.qv
+expect_error 2 "vorn-cli: Error: LoadLacet Failed 5" info "$tmp"
+expect_error 2 "vorn-cli: Error: LoadLacet Failed: the path is too long" \
+    info "$tmp/$(printf 'y%.0s' $(seq 1 300)).qv"
+
+# Usage errors: exit 1.
+"$CLI" info >/dev/null 2>&1
+[ $? -eq 1 ] || fail "info without any loop did not exit 1"
+"$CLI" info six.qv --lengths 1,1 >/dev/null 2>&1
+[ $? -eq 1 ] || fail "a file and --lengths together did not exit 1"
+"$CLI" write --lengths 1,1 >/dev/null 2>&1
+[ $? -eq 1 ] || fail "write without -o did not exit 1"
+
+# No log file unless asked for; with --log, vorn-cli.log in the current folder.
+[ ! -e vorn-cli.log ] || fail "vorn-cli wrote a log without --log"
+expect_out "" --log write --lengths 1,1,-1,-1 -o logged.qv
+[ -s vorn-cli.log ] || fail "--log wrote no vorn-cli.log"
+grep -q "SetData 	 | SetData" vorn-cli.log || fail "the log lacks the SetData entry"
+grep -q $'\r' vorn-cli.log && fail "the log has carriage returns"
+echo "yesterday" >vorn-cli.log
+expect_out "" write --lengths 1,1,-1,-1 -o logged.qv
+[ "$(cat vorn-cli.log)" = "yesterday" ] || fail "a run without --log touched vorn-cli.log"
+
+# Leftovers: a save leaves no new file behind.
+leftovers=$(find . -name '.~*' | wc -l)
+[ "$leftovers" -eq 0 ] || fail "$leftovers unfinished save file(s) left"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+fi
+echo "all vorn-cli loop file checks passed"
