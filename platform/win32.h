@@ -808,4 +808,8 @@ BOOL FlushFileBuffers(HANDLE file);
 BOOL CloseHandle(HANDLE handle);
 BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
+// Puts `replacement` in the place of the existing file `replaced`, which keeps
+// its permissions and owner. No backup file (`backup` must be null).
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
+                  LPVOID reserved);
 DWORD GetFileAttributesA(LPCSTR path);
