@@ -53,7 +53,11 @@ void Lacet::UpDateLacet()
     SendMessageA(HandleParent, WM_DOCMODIFIED, 0, 1);
     if (AutoEnd(this)) {
         GenererListPoints(this);
-        InvalidateRect(HandleParent, nullptr, TRUE);
+        // A loop that is not shown has nothing to repaint; a null window
+        // would stand for every window of the program.
+        if (HandleParent != nullptr) {
+            InvalidateRect(HandleParent, nullptr, TRUE);
+        }
     }
 }
 

@@ -42,6 +42,17 @@ TEST_F(UpdateShown, MessageIsSentEvenWhenNothingChanges)
     EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
 }
 
+TEST_F(UpdateShown, LoopThatIsNotShownRepaintsNothing)
+{
+    Lacet hidden;
+    looptest::Build(hidden, {2, 1, -2});
+    const int invalidations = host->invalidations(doc);
+    hidden.UpDateLacet();
+    EXPECT_EQ(host->invalidations(doc), invalidations);
+    EXPECT_EQ(Updates(), 0);
+    EXPECT_EQ(GetLacetSize(&hidden), 4);
+}
+
 TEST_F(UpdateShown, InsertSendsOneUpdateAndKeepsTheFocus)
 {
     Show({3, 2, -3, -2}, -1, 1);
