@@ -117,8 +117,7 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, 
             if (remove) {
                 s.queue.erase(it);
                 remember(*out, keys);
-                // New activity: windows that invalidated themselves while
-                // painting may paint once more.
+                // New activity: windows held back may paint once more.
                 s.paintDeferred.clear();
             }
             if (isInputMessage(out->message)) {

@@ -42,11 +42,9 @@ bool invalidateWindow(HWND hwnd, const RECT* rect, bool erase)
     w->invalidRect = w->invalid ? unite(w->invalidRect, part) : part;
     w->invalid = true;
     w->erase = w->erase || erase;
-    if (w->painting) {
-        detail::state().paintDeferred.insert(detail::key(hwnd));
-    } else {
-        detail::state().paintDeferred.erase(detail::key(hwnd));
-    }
+    // Asked for again: a window that had answered WM_PAINT without painting
+    // is no longer held back.
+    detail::state().paintDeferred.erase(detail::key(hwnd));
     activeHost().invalidate(hwnd);
     return true;
 }

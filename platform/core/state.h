@@ -41,8 +41,8 @@ struct CoreState {
     bool quitPosted = false;
     int quitCode = 0;
     std::deque<RetrievedMessage> recent;  // last retrieved, for DispatchMessageA
-    // Windows that invalidated themselves while painting: painted again only
-    // after new input, so that they cannot keep the host from running.
+    // Windows that answered WM_PAINT without painting: painted again only
+    // after new input or a new invalidation, so they cannot spin the loop.
     std::unordered_set<std::uintptr_t> paintDeferred;
     int paintsSinceWait = 0;
     unsigned long long beginPaints = 0;  // BeginPaint calls so far

@@ -222,7 +222,7 @@ TEST_F(Paint, HiddenWindowsWaitAndUpdateWindowPaintsAtOnce)
     EXPECT_EQ(host().paintCount(w), before + 1) << "nothing to paint";
 }
 
-TEST_F(Paint, PaintingARepaintingWindowIsRefusedAndSelfInvalidationCannotStarveInput)
+TEST_F(Paint, PaintingARepaintingWindowIsRefused)
 {
     HWND w = top();
     int paints = 0;
@@ -233,7 +233,6 @@ TEST_F(Paint, PaintingARepaintingWindowIsRefusedAndSelfInvalidationCannotStarveI
             PAINTSTRUCT ps{};
             BeginPaint(h, &ps);
             reentry = paintWindow(h);
-            InvalidateRect(h, nullptr, FALSE);  // keeps asking for more
             EndPaint(h, &ps);
             return 0;
         }
@@ -242,12 +241,62 @@ TEST_F(Paint, PaintingARepaintingWindowIsRefusedAndSelfInvalidationCannotStarveI
     InvalidateRect(w, nullptr, TRUE);
     host().pump();
     EXPECT_FALSE(reentry);
-    EXPECT_EQ(paints, 1) << "one paint per round; pump ends";
-    PostMessageA(w, WM_USER, 0, 0);
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(paintWindow(w)) << "the host may paint it outside its own painting";
+    EXPECT_EQ(paints, 2);
+}
+
+TEST_F(Paint, AWindowThatSettlesWhilePaintingIsPaintedAgainUntilItDoes)
+{
+    HWND w = top();
+    HWND c = child(w, 1, 0, 0, 40, 40);
+    host().pump();
+    int paints = 0;
+    hook() = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (h == w && msg == WM_PAINT) {
+            ++paints;
+            PAINTSTRUCT ps{};
+            BeginPaint(h, &ps);
+            ShowWindow(c, SW_HIDE);  // uncovers part of this window: paint again
+            EndPaint(h, &ps);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    InvalidateRect(w, nullptr, TRUE);
     host().pump();
     EXPECT_EQ(paints, 2);
-    EXPECT_TRUE(paintWindow(w)) << "the host may paint it outside its own painting";
-    EXPECT_EQ(paints, 3);
+    EXPECT_FALSE(needsPaint(w));
+}
+
+TEST_F(Paint, AWindowThatAsksForPaintForEverCannotKeepTheHostFromRunning)
+{
+    HWND w = top();
+    hook() = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (h == w && msg == WM_PAINT) {
+            PAINTSTRUCT ps{};
+            BeginPaint(h, &ps);
+            InvalidateRect(h, nullptr, FALSE);
+            EndPaint(h, &ps);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    bool stepRan = false;
+    host().script([&] { stepRan = true; });
+    MSG m{};
+    int messages = 0;
+    while (!stepRan && messages < 2000 && GetMessageA(&m, nullptr, 0, 0) > 0) {
+        DispatchMessageA(&m);
+        ++messages;
+    }
+    EXPECT_TRUE(stepRan);
+    EXPECT_LT(messages, 1000);
+    std::vector<std::string> reported;
+    host().setUnansweredHandler([&](const std::string& what) { reported.push_back(what); });
+    EXPECT_EQ(host().pump(100), 100);
+    EXPECT_EQ(reported.size(), 1u) << "pump reports the endless painting";
+    hook() = nullptr;
 }
 
 TEST_F(Paint, AProcedureThatNeverPaintsDoesNotSpinTheLoop)
