@@ -686,8 +686,11 @@ bool QtHost::handleKey(QWidget* widget, QKeyEvent* event)
         if (event->isAutoRepeat()) {
             lp |= LPARAM(1) << 30;
         }
+        // Alt combinations and F10 are system keys, as on the platform.
+        const bool system = alt || vk == VK_F10;
         if (vk != 0) {
-            postInput(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), lp, keys);
+            postInput(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), lp,
+                      keys);
         }
         // The layer's TranslateMessage makes the characters of the keys it
         // knows; a character without a virtual key (a letter with an accent)
@@ -704,7 +707,8 @@ bool QtHost::handleKey(QWidget* widget, QKeyEvent* event)
         }
     } else if (vk != 0) {
         const LPARAM lp = 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31);
-        postInput(target, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), lp, keys);
+        const bool system = alt || vk == VK_F10;
+        postInput(target, system ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), lp, keys);
     }
     wake();
     return true;

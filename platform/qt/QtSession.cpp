@@ -38,6 +38,8 @@ QtSession::~QtSession()
     if (vorn::platform::host() == state_->host.get()) {
         setHost(nullptr);
     }
+    // Widgets of windows destroyed last are still waiting for deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state_->host.reset();
     QApplication::removeTranslator(&state_->qtTexts);
     state_->ownApp.reset();

@@ -115,6 +115,54 @@ TEST_F(QtControlsTest, DialogFromTemplateReturnsTheTypedNumber)
     EXPECT_GE(g_commandsSeen, 2);  // IDOK from Enter, then the button
 }
 
+TEST_F(QtControlsTest, TabMovesTheLayerFocusAndQtFocusFollows)
+{
+    registerUnitsDialog();
+    HWND owner = makeTopLevel(DefWindowProcA, 300, 200);
+    EditControl* edit = nullptr;
+    HWND focusAfterTab = nullptr;
+    HWND okButton = nullptr;
+    bool editKeptQtFocus = true;
+    UserScript user({
+                        [&] {
+                            auto* dlg = visibleTopLevel<DialogWindow>();
+                            edit = dlg != nullptr ? dlg->findChild<EditControl*>() : nullptr;
+                            if (edit == nullptr || !edit->hasFocus()) {
+                                return false;
+                            }
+                            okButton = GetDlgItem(hwndOf(dlg), kOkId);
+                            sendKey(edit, Qt::Key_Tab);  // Qt's focus chain must not take it
+                            return true;
+                        },
+                        [&] {
+                            focusAfterTab = GetFocus();
+                            if (focusAfterTab != okButton) {
+                                return false;
+                            }
+                            editKeptQtFocus = edit->hasFocus();
+                            // Typed now, a digit does not land in the field.
+                            sendKey(
+                                QApplication::focusWidget() ? QApplication::focusWidget() : edit,
+                                Qt::Key_9, QStringLiteral("9"));
+                            return true;
+                        },
+                        [&] {
+                            visibleTopLevel<DialogWindow>()->findChild<ButtonControl*>()->click();
+                            return true;
+                        },
+                    },
+                    [] {
+                        if (auto* dlg = visibleTopLevel<DialogWindow>()) {
+                            dlg->close();
+                        }
+                    });
+    const INT_PTR result = DialogBoxParamA(nullptr, MAKEINTRESOURCEA(700), owner, unitsProc, 0);
+    EXPECT_FALSE(user.gaveUp());
+    EXPECT_EQ(focusAfterTab, okButton);
+    EXPECT_FALSE(editKeptQtFocus);
+    EXPECT_EQ(result, 50);
+}
+
 TEST_F(QtControlsTest, DialogCloseBoxReachesTheDialogProcedure)
 {
     registerUnitsDialog();
