@@ -94,6 +94,10 @@ TEST_F(SegmentWindow, PaintingWritesTheLengthAndFitsTheWindow)
     EXPECT_EQ(painting.texts[0].color, RGB(0, 0, 0));
     EXPECT_EQ(painting.texts[0].rect.left, 2);
     EXPECT_EQ(painting.texts[0].rect.top, 2);
+    EXPECT_TRUE(painting.texts[0].centred);
+    // On the device context's own opaque white background.
+    EXPECT_TRUE(painting.texts[0].opaque);
+    EXPECT_EQ(painting.texts[0].background, RGB(255, 255, 255));
     EXPECT_TRUE(painting.lines.empty());  // no focus, no frame
     const SIZE text = vorn::platform::headless::HeadlessHost::fixedMetrics("-12");
     EXPECT_EQ(WindowSize(ligne).cx, text.cx + 4);
