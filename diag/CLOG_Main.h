@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 class CLOG {
 public:
@@ -31,6 +32,12 @@ public:
     {
         if (!Operator) {
             return *this;
+        }
+        if constexpr (std::is_pointer_v<T>) {
+            if (value == nullptr) {
+                // A null text would leave both streams failed for good.
+                return *this;
+            }
         }
         if (pNotify != nullptr) {
             std::ostringstream text;

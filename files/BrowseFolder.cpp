@@ -238,7 +238,11 @@ bool FileI::GetData(char*& buffer, const int& position, const int& length)
 
 // ---------------------------------------------------------------- FileO
 
-FileO::FileO() : FileIO() {}
+FileO::FileO() : FileIO()
+{
+    // An open before SetPath must not read an unset name.
+    Path[0] = '\0';
+}
 
 bool FileO::Open(DWORD disposition)
 {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace vorn {
@@ -156,10 +157,20 @@ bool SaveLacet(char* path, Lacet& lacet)
         errorBox("SaveLacet Failed ", lastError());
         return false;
     }
-    if (!MoveFileExA(freshPath.c_str(), target.Path,
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // An existing file is replaced keeping its permissions; a new one is
+    // moved into place.
+    const DWORD attributes = GetFileAttributesA(target.Path);
+    const bool replace =
+        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const bool placed =
+        replace
+            ? ReplaceFileA(target.Path, freshPath.c_str(), nullptr, 0, nullptr, nullptr) != FALSE
+            : MoveFileExA(freshPath.c_str(), target.Path,
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (!placed) {
         const int code = static_cast<int>(GetLastError());
-        static_cast<void>(CExceptFolder(code, "Error on MoveFileEx GetLastError() :"));
+        static_cast<void>(CExceptFolder(code, replace ? "Error on ReplaceFile GetLastError() :"
+                                                      : "Error on MoveFileEx GetLastError() :"));
         discard(fresh, freshPath);
         SetLastError(static_cast<DWORD>(code));
         errorBox("SaveLacet Failed ", lastError());
@@ -200,7 +211,13 @@ bool LoadLacet(char* path, Lacet& lacet)
     }
 
     char* raw = nullptr;
-    const bool read = file.GetData(raw, 0, size);
+    bool read = false;
+    try {
+        read = file.GetData(raw, 0, size);
+    } catch (const std::bad_alloc&) {
+        errorBox("LoadLacet Failed ", ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
     std::unique_ptr<char[]> buffer(raw);
     if (!read) {
         errorBox("LoadLacet Failed ", lastError());

@@ -242,6 +242,20 @@ int openFlagsFor(DWORD access)
     return O_RDONLY;
 }
 
+// Makes a new name in a folder reach the disk.
+void syncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
 OpenFile* lookup(Registry& r, HANDLE handle)
 {
     const auto it = r.files.find(reinterpret_cast<std::uintptr_t>(handle));
@@ -698,18 +712,63 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags)
         return FALSE;
     }
     if (flags & MOVEFILE_WRITE_THROUGH) {
-        // The new name reaches the disk with its folder.
-        const std::string target(replacement);
-        const std::size_t slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string(".")
-                                   : slash == 0               ? std::string("/")
-                                                              : target.substr(0, slash);
-        const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
+        syncFolderOf(replacement);
+    }
+    return TRUE;
+}
+
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD /*flags*/,
+                  LPVOID /*exclude*/, LPVOID /*reserved*/)
+{
+    if (!checkPath(replaced) || !checkPath(replacement)) {
+        return FALSE;
+    }
+    if (backup != nullptr) {
+        fail(ERROR_INVALID_PARAMETER);  // no backups here
+        return FALSE;
+    }
+    if (const DWORD code = filefaults::nextFault(filefaults::FileOp::Rename); code != 0) {
+        fail(code);
+        return FALSE;
+    }
+    struct stat old {};
+    if (::stat(replaced, &old) != 0) {
+        setErrnoForPath(errno, replaced);
+        return FALSE;
+    }
+    if (!S_ISREG(old.st_mode) || !(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
+        fail(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    struct stat fresh {};
+    if (::lstat(replacement, &fresh) != 0) {
+        setErrnoForPath(errno, replacement);
+        return FALSE;
+    }
+    if (!S_ISREG(fresh.st_mode)) {
+        fail(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    if (!deleteAllowed(r, replaced) || !deleteAllowed(r, replacement)) {
+        fail(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    // The file keeps who may read it: a private loop stays private.
+    ::chmod(replacement, old.st_mode & 07777);
+    if (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) {
+        if (::chown(replacement, old.st_uid, old.st_gid) != 0) {
+            // Not ours to give away: keep at least the group's and others'
+            // access no wider than before.
+            ::chmod(replacement, old.st_mode & 0700);
         }
     }
+    if (::rename(replacement, replaced) != 0) {
+        setErrnoForPath(errno, replaced);
+        return FALSE;
+    }
+    syncFolderOf(replaced);
     return TRUE;
 }
 

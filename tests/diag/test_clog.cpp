@@ -267,6 +267,13 @@ TEST_F(LogEntries, LoggerDebugWhileOnWritesItsHead)
     EXPECT_EQ(written(), "\n dbg | -42 | value\nbare\n " + longTag + " | 9 | x");
 }
 
+TEST_F(LogEntries, NullTextWritesNothingAndBreaksNothing)
+{
+    const char* none = nullptr;
+    log_.Logger("null") << none << "after";
+    EXPECT_EQ(written(), "\nnull \t | after");
+}
+
 TEST_F(LogEntries, StreamedTypes)
 {
     char text[] = "chars";

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <set>
 
 using filetest::readBytes;
@@ -378,4 +380,47 @@ TEST_F(FileServices, MoveAndDelete)
     EXPECT_EQ(GetFileAttributesA(dir_.c_str()), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesA(path("c").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FileServices, ReplaceKeepsThePermissionsOfTheReplaced)
+{
+    writeBytes(path("old"), "old");
+    writeBytes(path("new"), "new");
+    ::chmod(path("old").c_str(), 0600);
+    ::chmod(path("new").c_str(), 0644);
+    ASSERT_TRUE(
+        ReplaceFileA(path("old").c_str(), path("new").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(readBytes(path("old")), "new");
+    EXPECT_FALSE(filetest::fs::exists(path("new")));
+    struct stat st {};
+    ASSERT_EQ(::stat(path("old").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    const struct {
+        const char* what;
+        std::string replaced;
+        std::string replacement;
+        DWORD error;
+    } refusals[] = {
+        {"missing replaced", path("none"), path("old"), ERROR_FILE_NOT_FOUND},
+        {"missing replacement", path("old"), path("none"), ERROR_FILE_NOT_FOUND},
+        {"a folder", dir_.string(), path("old"), ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : refusals) {
+        EXPECT_FALSE(
+            ReplaceFileA(c.replaced.c_str(), c.replacement.c_str(), nullptr, 0, nullptr, nullptr))
+            << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+    EXPECT_EQ(readBytes(path("old")), "new");
+
+    // A reader that does not share deletion holds the old file in place.
+    writeBytes(path("next"), "next");
+    const HANDLE reader =
+        open(path("old"), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    EXPECT_FALSE(
+        ReplaceFileA(path("old").c_str(), path("next").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    CloseHandle(reader);
+    EXPECT_EQ(readBytes(path("old")), "new");
 }

@@ -373,6 +373,27 @@ TEST_F(LoopFiles, SaveReplacesAndLogsSetData)
               "\nGetData \t | " + bytes({0x01, 0x01, 0x81, 0x81}));
 }
 
+TEST_F(LoopFiles, SaveKeepsTheFilesPermissions)
+{
+    writeBytes(path("private.qv"), "old");
+    fs::permissions(path("private.qv"), fs::perms::owner_read | fs::perms::owner_write);
+    Lacet lacet;
+    Build(lacet, {1, 1, -1, -1});
+    ASSERT_TRUE(save(path("private.qv"), lacet));
+    EXPECT_EQ(readBytes(path("private.qv")), bytes({0x01, 0x01, 0x81, 0x81}));
+    EXPECT_EQ(fs::status(path("private.qv")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // A file that nobody may write is not replaced.
+    fs::permissions(path("private.qv"), fs::perms::owner_read);
+    Lacet other;
+    Build(other, {2, 2, -2, -2});
+    EXPECT_FALSE(save(path("private.qv"), other));
+    expectOneBox("SaveLacet Failed 5");
+    EXPECT_EQ(readBytes(path("private.qv")), bytes({0x01, 0x01, 0x81, 0x81}));
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"private.qv"});
+}
+
 namespace {
 
 std::vector<LPARAM> g_docModified;
