@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Packages the binaries of this build with CPack, checks the control fields
+# and that the dependencies cover every library the two programs load, then
+# installs the package, runs vorn-cli and starts vorn on a loop file from the
+# installed place, and removes the package again, whatever happened.
+#
+# As root, with no vorn package on the machine, the package goes through
+# dpkg -i and dpkg -r for real, triggers included. Otherwise (not root, or a
+# vorn the user installed that must not be touched) it is installed into a
+# private root with a copy of the machine's package database, which still
+# checks its dependencies against what the machine has.
+set -u
+
+build=${VORN_BUILD_DIR:?VORN_BUILD_DIR must name the build folder}
+for tool in cpack dpkg dpkg-deb readelf ldd; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "packaging_deb: $tool is not installed" >&2
+        exit 1
+    fi
+done
+if [[ ! -f "$build/CPackConfig.cmake" ]]; then
+    echo "packaging_deb: $build/CPackConfig.cmake is missing" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+mode=""
+cleanup() {
+    if [[ $mode == system ]] && dpkg-query -W -f='${Status}' vorn 2>/dev/null | grep -q installed; then
+        dpkg -r vorn >/dev/null 2>&1 || echo "packaging_deb: could not remove the vorn package" >&2
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+die() {
+    echo "packaging_deb: $*" >&2
+    exit 1
+}
+
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[[ -n "$version" ]] || die "no package version in CPackConfig.cmake"
+arch=$(dpkg --print-architecture)
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    die "cpack failed"
+fi
+deb="$work/pkg/vorn_${version}_${arch}.deb"
+[[ -f "$deb" ]] || die "cpack made no $(basename "$deb"): $(ls "$work/pkg")"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ "$(field Package)" == vorn ]] || fail "Package is '$(field Package)'"
+[[ "$(field Version)" == "$version" ]] || fail "Version is '$(field Version)'"
+[[ "$(field Architecture)" == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
+[[ "$(field Section)" == science ]] || fail "Section is '$(field Section)'"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+description=$(field Description)
+[[ $(head -n1 <<<"$description") =~ ^[^\ ].+ ]] || fail "no summary line in the description"
+[[ $(wc -l <<<"$description") -ge 3 ]] || fail "no long description"
+tail -n +2 <<<"$description" | grep -v -q '^ ' && fail "description lines not indented: $description"
+depends=$(field Depends)
+[[ -n "$depends" ]] || fail "no Depends field"
+
+# Contents: what the installed tree test expects, under /usr.
+dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
+for f in ./usr/bin/vorn ./usr/bin/vorn-cli ./usr/share/applications/vorn.desktop \
+         ./usr/share/mime/packages/vorn.xml ./usr/share/man/man1/vorn.1 \
+         ./usr/share/man/man1/vorn-cli.1 ./usr/share/icons/hicolor/48x48/apps/vorn.png; do
+    grep -qxF "$f" "$work/contents" || fail "the package lacks $f"
+done
+grep -v -E '^\./usr/' "$work/contents" | grep -q . && fail "files outside /usr: $(grep -v '^\./usr/' "$work/contents")"
+
+# Every library the two programs are linked with comes from a package that
+# the package depends on, so a clean machine pulls in all of them.
+dpkg-deb -x "$deb" "$work/x"
+depnames=" $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/^ *//; s/ *$//; s/:.*//' | tr '\n' ' ') "
+for exe in vorn vorn-cli; do
+    bin="$work/x/usr/bin/$exe"
+    needed=$(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    [[ -n "$needed" ]] || fail "$exe has no NEEDED entries"
+    for so in $needed; do
+        path=$(ldd "$bin" | awk -v so="$so" '$1 == so && $3 ~ /^\// {print $3; exit}')
+        if [[ -z "$path" ]]; then
+            fail "$exe: $so is not found on this machine"
+            continue
+        fi
+        owners=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null ||
+                 dpkg -S "*/$so" 2>/dev/null)
+        owners=$(sed 's/: .*//; s/:[a-z0-9]*$//' <<<"$owners" | tr ', ' '\n\n' | sed 's/:.*//' | sort -u)
+        covered=no
+        for p in $owners; do
+            [[ $depnames == *" $p "* ]] && covered=yes
+        done
+        [[ $covered == yes ]] || fail "$exe needs $so (package ${owners:-unknown}), which Depends lacks: $depends"
+    done
+done
+
+# Installation.
+if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' vorn 2>/dev/null | grep -q 'ok installed'; then
+    mode=system
+    root=""
+    if ! dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
+        cat "$work/dpkg.log" >&2
+        die "dpkg -i refused the package"
+    fi
+    dpkg-query -W -f='${Status}' vorn | grep -q 'install ok installed' || fail "vorn is not installed after dpkg -i"
+else
+    mode=private
+    root="$work/root"
+    admin="$work/dpkg"
+    mkdir -p "$root" "$admin/updates" "$admin/info" "$admin/triggers"
+    # A user's own vorn would make this an upgrade in the copied database;
+    # its entry is left out of the copy, so the real one is never touched.
+    awk 'BEGIN {RS = ""; ORS = "\n\n"} $0 !~ /(^|\n)Package: vorn\n/' /var/lib/dpkg/status >"$admin/status"
+    : >"$admin/available"
+    echo "packaging_deb: installing into a private root ($( [[ $(id -u) -eq 0 ]] && echo "a vorn package is already installed" || echo "not root"))"
+    if ! PATH="$PATH:/usr/sbin:/sbin" dpkg --admindir="$admin" --instdir="$root" --force-not-root \
+            --force-script-chrootless --no-triggers -i "$deb" >"$work/dpkg.log" 2>&1; then
+        cat "$work/dpkg.log" >&2
+        die "dpkg -i refused the package"
+    fi
+fi
+
+out=$("$root/usr/bin/vorn-cli" --version 2>&1)
+[[ "$out" == "vorn-cli $version" ]] || fail "installed vorn-cli --version printed '$out'"
+# The stripped, installed program answers as the one of the build does.
+out=$("$root/usr/bin/vorn-cli" squares --lengths 2,2,-2,-2 2>&1)
+want=$("$build/cli/vorn-cli" squares --lengths 2,2,-2,-2 2>&1)
+[[ -n "$out" && "$out" == "$want" ]] || fail "installed vorn-cli squares printed '$out', the build's '$want'"
+
+if [[ $mode == system ]]; then
+    dpkg -L vorn | grep -qx /usr/bin/vorn || fail "dpkg -L vorn lacks /usr/bin/vorn"
+    # The triggers of shared-mime-info and desktop-file-utils have seen the
+    # new files: .qv is the loop type and the editor is offered for it.
+    if dpkg-query -W -f='${Status}' shared-mime-info 2>/dev/null | grep -q 'ok installed'; then
+        grep -q '^[0-9]*:application/x-vorn-loop:\*\.qv$' /usr/share/mime/globs2 ||
+            fail "the system MIME database does not map *.qv after installation"
+    fi
+    if dpkg-query -W -f='${Status}' desktop-file-utils 2>/dev/null | grep -q 'ok installed'; then
+        grep -q '^application/x-vorn-loop=.*vorn\.desktop' /usr/share/applications/mimeinfo.cache 2>/dev/null ||
+            fail "the desktop database does not offer vorn.desktop for application/x-vorn-loop"
+    fi
+fi
+
+# The editor starts from the installed place on a loop file and is still
+# running a few seconds later: its libraries and the X11 platform plugin
+# resolved. A loop of four segments, one signed byte each.
+if command -v xvfb-run >/dev/null; then
+    mkdir -p "$work/run"
+    printf '\x02\x02\x82\x82' >"$work/run/square.qv"
+    exe="$root/usr/bin/vorn"
+    (cd "$work/run" && QT_QPA_PLATFORM=xcb ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+        timeout 60 xvfb-run -a -s "-screen 0 800x600x24" \
+        timeout 4 "$exe" "$work/run/square.qv" >"$work/vorn.out" 2>&1)
+    rc=$?
+    [[ $rc -eq 124 ]] || fail "installed vorn exited with code $rc within 4 seconds: $(tail -n 20 "$work/vorn.out")"
+else
+    fail "xvfb-run is not installed, the installed editor cannot be started"
+fi
+
+if [[ $mode == system ]]; then
+    if ! dpkg -r vorn >"$work/dpkg-r.log" 2>&1; then
+        fail "dpkg -r vorn failed: $(cat "$work/dpkg-r.log")"
+    fi
+    [[ -e /usr/bin/vorn-cli ]] && fail "/usr/bin/vorn-cli is still there after dpkg -r"
+    grep -q 'application/x-vorn-loop' /usr/share/mime/globs2 2>/dev/null &&
+        fail "the system MIME database still knows the loop type after removal"
+fi
+
+if [[ $failures -ne 0 ]]; then
+    echo "packaging_deb: $failures failure(s)" >&2
+    exit 1
+fi
+echo "packaging_deb: $(basename "$deb") ($mode) installed, ran and removed; Depends: $depends"
