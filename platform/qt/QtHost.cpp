@@ -228,6 +228,11 @@ void QtHost::windowCreated(const WindowState& state)
     m.parent = state.parent;
     const Mirror* parent = mirror(state.parent);
     QWidget* container = parent != nullptr ? parent->childContainer.data() : nullptr;
+    if (container == nullptr && parent != nullptr) {
+        // A child of a control: inside the control's widget, never a window
+        // of its own.
+        container = parent->outer.data();
+    }
     ++applying_;
     switch (m.kind) {
         case Kind::Frame: {
