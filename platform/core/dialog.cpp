@@ -25,6 +25,7 @@ struct DialogData {
     bool ended = false;  // EndDialog was called
     INT_PTR result = 0;
     std::vector<HWND> controls;  // tab order
+    HWND lastFocus = nullptr;    // the control to give the focus back to
 };
 
 std::map<HWND, std::shared_ptr<DialogData>>& dialogs()
@@ -62,6 +63,9 @@ bool canTakeFocus(HWND hwnd)
 // that typing replaces what was shown.
 void focusControl(HWND control)
 {
+    if (auto data = dialogData(GetParent(control))) {
+        data->lastFocus = control;
+    }
     SetFocus(control);
     if (controlKind(control) == ControlKind::Edit && GetFocus() == control) {
         sendMessage(control, EM_SETSEL, 0, -1);
@@ -114,6 +118,14 @@ void moveFocus(HWND dialog, const DialogData& d, bool backwards)
 // IDCANCEL and IDOK. Nothing here ends the dialog.
 bool dialogKey(HWND dialog, MSG& m)
 {
+    // The control that has the focus while the user works in the dialog gets
+    // it back when the dialog is activated again.
+    const HWND focus = GetFocus();
+    if (focus != dialog && isSelfOrDescendant(dialog, focus)) {
+        if (auto data = dialogData(dialog)) {
+            data->lastFocus = focus;
+        }
+    }
     if (m.message != WM_KEYDOWN || !isSelfOrDescendant(dialog, m.hwnd)) {
         return false;
     }
@@ -172,9 +184,12 @@ LRESULT CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_COMMAND:
             return 0;
         case WM_SETFOCUS: {
+            // Back to the control that had it, else the first tab stop.
             if (auto again = dialogData(hwnd)) {
-                if (HWND first = firstTabStop(*again)) {
-                    focusControl(first);
+                HWND target =
+                    canTakeFocus(again->lastFocus) ? again->lastFocus : firstTabStop(*again);
+                if (target != nullptr) {
+                    focusControl(target);
                 }
             }
             return 0;

@@ -166,6 +166,9 @@ TEST_F(DialogTest, WheelReachesTheSubclassedEditAndSpaceOnTheFocusedButtonClicks
     });
     host.script([&] {
         EXPECT_EQ(GetFocus(), item(kOk));
+        // The dialog given the focus hands it back to the control that had it.
+        SetFocus(seen.dialog);
+        EXPECT_EQ(GetFocus(), item(kOk));
         host.key(VK_SPACE, 0, item(kOk));
     });
     EXPECT_EQ(run(), 52);
