@@ -332,6 +332,44 @@ TEST_F(LoopFiles, EveryFailedSaveKeepsTheOldFile)
     }
 }
 
+// Every platform call that a load makes, failed in turn: one box, and the
+// loop as it was.
+TEST_F(LoopFiles, EveryFailedLoadKeepsTheLoop)
+{
+    const std::string file = path("loop.qv");
+    writeBytes(file, bytes({0x02, 0x01, 0x81, 0x01, 0x81, 0x82}));
+    {
+        Lacet probe;
+        faults::reset();
+        ASSERT_TRUE(load(file, probe));
+    }
+    const faults::FileOp ops[] = {faults::FileOp::Create, faults::FileOp::Seek,
+                                  faults::FileOp::Read};
+    std::vector<unsigned> calls;
+    for (faults::FileOp op : ops) {
+        calls.push_back(faults::callCount(op));
+        EXPECT_GE(calls.back(), 1u);
+    }
+    for (std::size_t k = 0; k < std::size(ops); ++k) {
+        for (unsigned n = 1; n <= calls[k]; ++n) {
+            SCOPED_TRACE(testing::Message() << "op " << k << " call " << n);
+            ScopedHeadlessHost host;
+            faults::reset();
+            faults::failNth(ops[k], n, ERROR_IO_DEVICE);
+            Lacet lacet;
+            Build(lacet, {1, 1, -1, -1});
+            Ligne* first = lacet.pFirst;
+            EXPECT_FALSE(load(file, lacet));
+            ASSERT_EQ(host->boxes().size(), 1u);
+            EXPECT_EQ(host->boxes()[0].text.rfind("LoadLacet Failed ", 0), 0u)
+                << host->boxes()[0].text;
+            EXPECT_EQ(host->boxes()[0].caption, "Error");
+            EXPECT_EQ(lacet.pFirst, first);
+            EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
+        }
+    }
+}
+
 TEST_F(LoopFiles, SaveFailuresWithoutTheHook)
 {
     Lacet lacet;
