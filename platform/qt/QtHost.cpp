@@ -816,6 +816,20 @@ void QtHost::syncFocus()
             edit->clearFocus();
         }
     }
+    // The document Qt shows as active is the one the layer made active,
+    // whatever Qt chose when another one went away.
+    for (auto& [hwnd, mm] : mirrors_) {
+        if (mm.kind != Kind::MdiClient || mm.outer == nullptr) {
+            continue;
+        }
+        auto* area = static_cast<QMdiArea*>(mm.outer.data());
+        const Mirror* active = mirror(mdiActiveChild(hwnd));
+        auto* sub =
+            active != nullptr ? qobject_cast<QMdiSubWindow*>(active->outer.data()) : nullptr;
+        if (sub != nullptr && area->activeSubWindow() != sub) {
+            area->setActiveSubWindow(sub);
+        }
+    }
     --applying_;
 }
 
