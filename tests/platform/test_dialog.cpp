@@ -237,6 +237,15 @@ TEST_F(DialogTest, FailuresReturnMinusOneAndNeverHang)
     DestroyWindow(dead);
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(700), dead, unitsProc, 0), -1);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    // A template naming a class that does not exist: nothing is left behind.
+    DialogTemplate broken = unitsTemplate();
+    broken.controls.push_back({"NoSuchClass", "", 9, 0, 0, 10, 10, 0, 0});
+    broken.cx = 1 << 30;  // absurd sizes are clamped, not overflowed
+    registerDialog("Broken", broken);
+    const std::size_t before = windowList().size();
+    EXPECT_EQ(DialogBoxParamA(nullptr, "broken", owner, unitsProc, 0), -1);
+    EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+    EXPECT_EQ(windowList().size(), before);
     // Nobody answers: the loop ends when the host has no more input.
     EXPECT_EQ(run(), -1);
     EXPECT_FALSE(IsWindow(seen.dialog));

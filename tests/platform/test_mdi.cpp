@@ -165,6 +165,16 @@ TEST_F(Mdi, RefusedChildGivesNullAndLeavesNoTrace)
     EXPECT_EQ(active(), a);
     EXPECT_EQ(mdiChildren(client), (std::vector<HWND>{a}));
     EXPECT_EQ(windowList(), (std::vector<std::string>{"131 &Cascade", "-", "200 &1 A *"}));
+    // Bad requests change nothing either.
+    SetLastError(0);
+    EXPECT_EQ(SendMessageA(client, WM_MDICREATE, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(frame), 0);
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(frame), 0);
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_EQ(active(), a);
+    EXPECT_EQ(SendMessageA(client, WM_MDISETMENU, static_cast<WPARAM>(0x777), 0), 0);
+    EXPECT_EQ(GetMenu(frame), bar);
 }
 
 TEST_F(Mdi, ClosingTheActiveDocumentActivatesThePreviousOne)
