@@ -239,18 +239,23 @@ void OpenCommandLine(char* cmdLine)
     }
 }
 
+void Dispatch(MSG& msg)
+{
+    if (TranslateMDISysAccel(hdMDIClient, &msg)) {
+        return;
+    }
+    if (TranslateAcceleratorA(hdFrame, hAccel, &msg)) {
+        return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
 void MessageLoop()
 {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (TranslateMDISysAccel(hdMDIClient, &msg)) {
-            continue;
-        }
-        if (TranslateAcceleratorA(hdFrame, hAccel, &msg)) {
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        Dispatch(msg);
     }
 }
 

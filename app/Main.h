@@ -33,6 +33,9 @@ bool StartUp(HINSTANCE hInstance, int nCmdShow);
 void OpenCommandLine(char* cmdLine);
 // Step 9: the message loop, until the quit message.
 void MessageLoop();
+// One message as the loop handles it: MDI system keys, then the accelerator
+// table, then translation and dispatch.
+void Dispatch(MSG& msg);
 // Step 10: the menus go.
 void ShutDown();
 

@@ -148,8 +148,9 @@ bool GenerateRandomLoop(HWND owner, Lacet& loop, int n)
     AleatoireOptions options = RandomLoopOptions();
     options.createWindows = true;
     options.progress = [&](int) {
+        const DWORD elapsed = Now() - start;
         if (Shown == nullptr) {
-            if (Now() - start < kProgressDelayMs) {
+            if (elapsed < kProgressDelayMs) {
                 return true;
             }
             Shown = CreateProgressWindow(owner);
@@ -161,6 +162,7 @@ bool GenerateRandomLoop(HWND owner, Lacet& loop, int n)
         Pump();
         return !CancelAsked;
     };
+    (void)start;
 
     const bool built = LacetAleatoire(loop, n, options);
 

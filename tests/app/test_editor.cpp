@@ -1,0 +1,578 @@
+// The editor end to end on the headless host: documents, titles and the
+// modified mark, editing through posted input and accelerators, opening,
+// saving, closing and quitting with their questions, and the commands.
+#include "EditorFixture.h"
+
+#include "app/Fonctions.h"
+#include "app/Progression.h"
+#include "loop/Messages.h"
+
+#include <cstring>
+
+namespace {
+
+using apptest::Editor;
+using apptest::fs::path;
+using vorn::platform::KEY_CONTROL;
+using vorn::platform::KEY_SHIFT;
+
+int TitleNumber(const std::string& title)
+{
+    return std::stoi(title.substr(std::string("Nouveau ").size()));
+}
+
+TEST_F(Editor, ANewDocumentGetsTheDefaultLoopAndItsStarOnlyAtTheFirstChange)
+{
+    HWND doc = New();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Title(doc).rfind("Nouveau ", 0), 0u);
+    EXPECT_EQ(Lengths(doc), (std::vector<int>{1, 1}));
+    EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
+    EXPECT_EQ(Title(doc).back(), Title(doc).back() == '*' ? ' ' : Title(doc).back())
+        << "no star yet";
+    EXPECT_EQ(GetFocus(), LoopOf(doc).pFirst->hWnd);
+    const std::string untitled = Title(doc);
+
+    Key(VK_RIGHT);
+    EXPECT_EQ(Lengths(doc).front(), 2);
+    EXPECT_EQ(Title(doc), untitled + "*");
+    Key(VK_RIGHT);
+    EXPECT_EQ(Title(doc), untitled + "*") << "one star only";
+    EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
+    EXPECT_EQ(GetMenu(hdFrame), hMenuFrameChild);
+}
+
+TEST_F(Editor, PlainLettersReachTheCommandsWhereverTheFocusIs)
+{
+    HWND doc = New();
+    ASSERT_EQ(GetFocus(), LoopOf(doc).pFirst->hWnd) << "the focus is on a segment window";
+    Key('A');  // insert at the first segment: 1, 1 becomes 1, 1, 1, 1 before the closing
+    EXPECT_GE(Lengths(doc).size(), 4u);
+    const auto afterInsert = Lengths(doc).size();
+    Key('A', KEY_SHIFT);  // a letter with Shift is no accelerator
+    EXPECT_EQ(Lengths(doc).size(), afterInsert);
+    Key(VK_F4);  // delete, by its function key
+    EXPECT_LT(Lengths(doc).size(), afterInsert);
+}
+
+TEST_F(Editor, ArrowsWheelAndCollapseOnTheActiveSegment)
+{
+    HWND doc = New();
+    Ligne* first = LoopOf(doc).pFirst;
+    Key(VK_LEFT);  // 1 - 1 = 0 becomes -1
+    EXPECT_EQ(first->Length, -1);
+    Key(VK_UP);
+    EXPECT_EQ(first->Length, 1);
+    host.wheel(first->hWnd, 120);
+    Pump();
+    EXPECT_EQ(first->Length, 2);
+    host.wheel(first->hWnd, 120, KEY_CONTROL);
+    Pump();
+    EXPECT_EQ(LoopOf(doc).UnitX, 55);
+    EXPECT_EQ(LoopOf(doc).UnitY, -55);
+    host.doubleClick(first->hWnd, 2, 2);
+    Pump();
+    EXPECT_TRUE(first->Collapsed);
+    Key(VK_RIGHT);  // refused by a collapsed segment
+    EXPECT_EQ(first->Length, 2);
+}
+
+TEST_F(Editor, NewTwiceCloseBothNewAgainCountsOn)
+{
+    HWND a = New();
+    const int first = TitleNumber(Title(a));
+    HWND b = New();
+    EXPECT_EQ(TitleNumber(Title(b)), first + 1);
+    SendMessageA(b, WM_CLOSE, 0, 0);
+    SendMessageA(a, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(DocumentCount(), 0);
+    EXPECT_EQ(GetMenu(hdFrame), hMenuFrame);
+    HWND c = New();
+    EXPECT_EQ(TitleNumber(Title(c)), first + 2);
+}
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(Editor, OpenFromTheCommandLine)
+{
+    const path file = WriteLoop("carré 2.qv", {0x02, 0x02, 0x82, 0x82});
+    std::string quoted = "\"" + file.string() + "\"";
+    vorn::OpenCommandLine(quoted.data());
+    Pump();
+    HWND doc = Active();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Title(doc), "carré 2.qv");
+    EXPECT_EQ(Lengths(doc), (std::vector<int>{2, 2, -2, -2}));
+    EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
+    EXPECT_STREQ(vorn::RecordOf(doc)->DocPath, file.c_str());
+    EXPECT_TRUE(host.boxes().empty());
+}
+
+TEST_F(Editor, ACommandLineWithoutAnySlashIsItsOwnTitle)
+{
+    const path file = WriteLoop("sans.qv", {0x01, 0x01, 0x81, 0x81});
+    const path cwd = apptest::fs::current_path();
+    apptest::fs::current_path(dir);
+    char line[] = "\"sans.qv\"";
+    vorn::OpenCommandLine(line);
+    Pump();
+    apptest::fs::current_path(cwd);
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Title(Active()), "sans.qv");
+}
+
+TEST_F(Editor, AnUnquotedCommandLineLosesItsEndsAndFailsWithTheLoadersBoxes)
+{
+    const path file = WriteLoop("b.qv", {0x01, 0x01, 0x81, 0x81});
+    std::string unquoted = file.string();
+    vorn::OpenCommandLine(unquoted.data());
+    Pump();
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_EQ(DocumentCount(), 0);
+    ASSERT_GE(host.boxes().size(), 2u);
+    const auto& last = host.boxes().back();
+    EXPECT_EQ(last.text.rfind("CreateMDIChild Faild ", 0), 0u);
+    EXPECT_EQ(last.caption, "Erreur");
+    EXPECT_EQ(last.owner, hdFrame);
+    EXPECT_TRUE(BoxShown("LoadLacet Failed"));
+}
+
+TEST_F(Editor, ShortCommandLinesAreIgnoredAndLongPathsRefusedWhole)
+{
+    char shortLine[] = "\"a\"";
+    vorn::OpenCommandLine(shortLine);
+    Pump();
+    EXPECT_TRUE(host.boxes().empty());
+    std::string tooLong = "\"/" + std::string(300, 'x') + ".qv\"";
+    SendMessageA(hdFrame, WM_OPENCMDLINE, 0, reinterpret_cast<LPARAM>(tooLong.c_str()));
+    Pump();
+    EXPECT_EQ(DocumentCount(), 0);
+    ASSERT_EQ(host.boxes().size(), 1u);
+    EXPECT_EQ(host.boxes()[0].text.rfind("Chemin trop long", 0), 0u);
+}
+
+TEST_F(Editor, OpenFromTheMenu)
+{
+    const path file = WriteLoop("menu.qv", {0x03, 0x01, 0x83, 0x81});
+    paths = {file.string()};
+    Command(102);
+    Pump();
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Title(Active()), "menu.qv");
+    EXPECT_EQ(Lengths(Active()), (std::vector<int>{3, 1, -3, -1}));
+
+    // Cancelled: the open dialog's own box, nothing opened.
+    Command(102);
+    Pump();
+    EXPECT_EQ(DocumentCount(), 1);
+    EXPECT_TRUE(BoxShown("GetOpenFileName Faild "));
+
+    // A file that cannot be loaded: no window, and the frame says so.
+    const path bad = WriteLoop("bad.qv", {});
+    apptest::fs::remove(bad);
+    paths = {bad.string()};
+    Command(102);
+    Pump();
+    EXPECT_EQ(DocumentCount(), 1);
+    EXPECT_TRUE(BoxShown("LoadLacet Failed"));
+    EXPECT_EQ(host.boxes().back().text.rfind("CreateMDIChild Faild ", 0), 0u);
+}
+
+// ---------------------------------------------------------------- saving
+
+TEST_F(Editor, SaveAsksForAPathOnceAndClearsTheStar)
+{
+    HWND doc = New();
+    Key(VK_RIGHT);
+    const path file = dir / "neuf.qv";
+    paths = {file.string()};
+    Key('S', KEY_CONTROL);
+    EXPECT_EQ(Title(doc), "neuf.qv");
+    EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
+    const auto bytes = ReadBytes(file);
+    EXPECT_EQ(bytes.size(), Lengths(doc).size());
+    EXPECT_EQ(bytes.front(), 0x02);
+
+    Key(VK_RIGHT);
+    EXPECT_EQ(Title(doc), "neuf.qv*");
+    Key('S', KEY_CONTROL);  // no dialog this time
+    EXPECT_EQ(host.fileDialogs().size(), 1u);
+    EXPECT_EQ(ReadBytes(file).front(), 0x03);
+    EXPECT_EQ(Title(doc), "neuf.qv");
+}
+
+TEST_F(Editor, SaveAsAlwaysAsks)
+{
+    HWND doc = New();
+    Key(VK_RIGHT);
+    paths = {(dir / "un.qv").string(), (dir / "deux.qv").string()};
+    Key('S', KEY_CONTROL | KEY_SHIFT);
+    Key('S', KEY_CONTROL | KEY_SHIFT);
+    EXPECT_EQ(host.fileDialogs().size(), 2u);
+    EXPECT_EQ(Title(doc), "deux.qv");
+    EXPECT_TRUE(apptest::fs::exists(dir / "un.qv"));
+    EXPECT_TRUE(apptest::fs::exists(dir / "deux.qv"));
+    EXPECT_STREQ(vorn::RecordOf(doc)->DocPath, (dir / "deux.qv").c_str());
+}
+
+TEST_F(Editor, ACancelledSaveDialogChangesNothingAndTheFrameDoesNotAct)
+{
+    HWND doc = New();
+    Key(VK_RIGHT);
+    const std::string title = Title(doc);
+    EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 103, 0), 1);
+    EXPECT_TRUE(BoxShown("GetSaveFileName Faild "));
+    EXPECT_EQ(Title(doc), title);
+    EXPECT_EQ(vorn::RecordOf(doc)->DocPath[0], '\0');
+    EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
+}
+
+TEST_F(Editor, AFailedWriteIsReportedAndSaveGivesZero)
+{
+    HWND doc = New();
+    Key(VK_RIGHT);
+    paths = {(dir / "nowhere" / "x.qv").string()};
+    EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 103, 0), 0);
+    EXPECT_TRUE(BoxShown("SaveLacet Failed"));
+    EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
+    EXPECT_EQ(Title(doc), "x.qv") << "the path chosen is kept";
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(Editor, ClosingAModifiedDocumentAsks)
+{
+    struct Case {
+        const char* what;
+        int answer;
+        std::string path;  // for Yes: the save dialog's answer
+        bool stays;
+    };
+    const Case cases[] = {
+        {"Cancel", IDCANCEL, "", true},
+        {"No", IDNO, "", false},
+        {"Yes, saved", IDYES, "oui.qv", false},
+        {"Yes, then the save dialog cancelled", IDYES, "", true},
+    };
+    for (const auto& c : cases) {
+        HWND doc = New();
+        Key(VK_RIGHT);
+        const std::string title = Title(doc);
+        answers = {c.answer};
+        paths = {c.path.empty() ? std::string() : (dir / c.path).string()};
+        const std::size_t boxesBefore = host.boxes().size();
+        const std::size_t segments = Lengths(doc).size();
+        SendMessageA(doc, WM_CLOSE, 0, 0);
+        Pump();
+        ASSERT_GT(host.boxes().size(), boxesBefore) << c.what;
+        const auto& question = host.boxes()[boxesBefore];
+        EXPECT_EQ(question.text, "Voulez vous enregistrer " + title + " ?") << c.what;
+        EXPECT_EQ(question.caption, title) << c.what;
+        EXPECT_EQ(question.type, MB_YESNOCANCEL) << c.what;
+        EXPECT_EQ(question.owner, hdFrame) << c.what;
+        EXPECT_EQ(IsWindow(doc) != 0, c.stays) << c.what;
+        if (!c.path.empty()) {
+            EXPECT_EQ(ReadBytes(dir / c.path).size(), segments) << c.what;
+        }
+        if (IsWindow(doc)) {
+            vorn::RecordOf(doc)->DocModified = false;
+            SendMessageA(doc, WM_CLOSE, 0, 0);
+        }
+        paths.clear();
+        answers.clear();
+    }
+}
+
+TEST_F(Editor, QuittingAsksTheActiveDocumentFirstAndStopsAtCancel)
+{
+    HWND docs[3];
+    for (HWND& d : docs) {
+        d = New();
+        Key(VK_RIGHT);
+    }
+    ASSERT_EQ(Active(), docs[2]);
+    answers = {IDNO, IDCANCEL};
+    Command(109);
+    Pump();
+    EXPECT_FALSE(IsWindow(docs[2]));
+    EXPECT_TRUE(IsWindow(hdFrame));
+    EXPECT_EQ(DocumentCount(), 2);
+    EXPECT_FALSE(quit);
+    ASSERT_EQ(host.boxes().size(), 2u);
+    EXPECT_NE(host.boxes()[0].caption, host.boxes()[1].caption);
+}
+
+TEST_F(Editor, QuittingWithNothingModifiedEndsTheLoop)
+{
+    New();
+    New();
+    Command(109);
+    Pump();
+    EXPECT_FALSE(IsWindow(hdFrame));
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(host.boxes().empty());
+}
+
+// ---------------------------------------------------------------- commands
+
+TEST_F(Editor, SquareCommandsDoNothingOnAnInvalidLoop)
+{
+    HWND doc = New();
+    Lacet& loop = LoopOf(doc);
+    ASSERT_FALSE(loop.Valide) << "the default loop is not updated";
+    const bool hide = loop.HideCarre;
+    const UINT showState = GetMenuState(hMenuFrameChild, 121, MF_BYCOMMAND);
+    for (int vk : std::initializer_list<int>{VK_F5, VK_F3, VK_F6, 'V', 'S', 'B'}) {
+        Key(vk);
+    }
+    EXPECT_EQ(loop.HideCarre, hide);
+    EXPECT_EQ(loop.CurrentCarre, 0);
+    EXPECT_FALSE(loop.LockCarre);
+    EXPECT_EQ(GetMenuState(hMenuFrameChild, 121, MF_BYCOMMAND), showState);
+    EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 122, 0), 1) << "handled, so the frame does not act";
+}
+
+TEST_F(Editor, SquareCommandsOnAValidLoop)
+{
+    HWND doc = OpenSquareLoop();
+    Lacet& loop = LoopOf(doc);
+    ASSERT_TRUE(loop.Valide);
+    ASSERT_EQ(loop.ListCarre.size(), 2u);
+    Key(VK_F5);
+    EXPECT_FALSE(loop.HideCarre);
+    EXPECT_TRUE(GetMenuState(hMenuFrameChild, 121, MF_BYCOMMAND) & MF_CHECKED);
+    Key(VK_F6);
+    EXPECT_TRUE(loop.LockCarre);
+    EXPECT_TRUE(loop.KeptCarre == loop.ListCarre[0]);
+    char text[64] = {};
+    GetMenuStringA(hMenuCarre, 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Bloquer\t(F6/B)");
+    EXPECT_TRUE(GetMenuState(hMenuCarre, 3, MF_BYPOSITION) & MF_CHECKED);
+    Key('S');
+    EXPECT_EQ(loop.CurrentCarre, 1);
+    host.key('S');  // on the last square: the next painting shows the first
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+        vorn::Dispatch(msg);
+    }
+    EXPECT_EQ(loop.CurrentCarre, 2);
+    Pump();
+    EXPECT_EQ(loop.CurrentCarre, 0) << "wrapped by the painting";
+}
+
+TEST_F(Editor, TheMenuBarClickRefreshesTheSquareItems)
+{
+    New();
+    SendMessageA(hdFrame, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, 0);
+    char text[64] = {};
+    GetMenuStringA(hMenuCarre, 2, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Next\t(F3/S)");
+    EXPECT_TRUE(GetMenuState(hMenuCarre, 0, MF_BYPOSITION) & MF_GRAYED) << "invalid loop";
+    HWND doc = OpenSquareLoop();
+    LoopOf(doc).HideCarre = false;
+    SendMessageA(hdFrame, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, 0);
+    GetMenuStringA(hMenuCarre, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Afficher\t(F5/V)");
+    const UINT state = GetMenuState(hMenuCarre, 0, MF_BYPOSITION);
+    EXPECT_FALSE(state & MF_GRAYED);
+    EXPECT_TRUE(state & MF_CHECKED);
+}
+
+TEST_F(Editor, HideMarkIsSharedByTheDocuments)
+{
+    HWND first = New();
+    Key('C');
+    EXPECT_TRUE(LoopOf(first).HideLignes);
+    EXPECT_FALSE(IsWindowVisible(LoopOf(first).pFirst->hWnd));
+    HWND second = New();
+    Key('C');
+    EXPECT_FALSE(LoopOf(second).HideLignes);
+    EXPECT_TRUE(IsWindowVisible(LoopOf(second).pFirst->hWnd));
+    EXPECT_FALSE(GetMenuState(hMenuFrameChild, 114, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(Editor, WithoutADocumentTheDocumentKeysDoNothing)
+{
+    for (int vk : std::initializer_list<int>{VK_F2, VK_F4, VK_F5, 'A', 'C'}) {
+        Key(vk);
+    }
+    Key('S', KEY_CONTROL);
+    EXPECT_EQ(DocumentCount(), 0);
+    EXPECT_TRUE(host.boxes().empty());
+    EXPECT_TRUE(host.fileDialogs().empty());
+}
+
+TEST_F(Editor, TheUnitDialogSetsTheUnitWithoutMarkingTheDocument)
+{
+    HWND doc = New();
+    host.script([] { SetDlgItemTextA(OptHwnd, 1, "35"); });
+    host.script([this] { host.click(GetDlgItem(OptHwnd, 4), 2, 2); });
+    Command(141);
+    EXPECT_EQ(LoopOf(doc).UnitX, 35);
+    EXPECT_EQ(LoopOf(doc).UnitY, -35);
+    EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
+
+    // A number that no drawing can carry is refused and the unit stays.
+    host.script([] { SetDlgItemTextA(OptHwnd, 1, "3000000000"); });
+    host.script([this] { host.click(GetDlgItem(OptHwnd, 4), 2, 2); });
+    Command(141);
+    EXPECT_EQ(LoopOf(doc).UnitX, 35);
+    EXPECT_TRUE(BoxShown("Unitées hors limites"));
+}
+
+TEST_F(Editor, TheNoSquareWarningComesOnceAfterThePainting)
+{
+    HWND doc = New();
+    Key('D');  // 1, 1 loses its first segment
+    Key('D');  // and its only one: the empty chain is valid and has no square
+    Pump();
+    std::size_t warnings = 0;
+    for (const auto& b : host.boxes()) {
+        if (b.text == "Le lacet contient aucun carré") {
+            ++warnings;
+            EXPECT_EQ(b.caption, "QVorn");
+            EXPECT_EQ(b.type, MB_ICONWARNING | MB_OK);
+            EXPECT_EQ(b.owner, nullptr);
+        }
+    }
+    EXPECT_EQ(warnings, 1u);
+    // Repaints without an update ask no more.
+    InvalidateRect(doc, nullptr, TRUE);
+    Pump();
+    InvalidateRect(doc, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(host.boxes().size(), warnings);
+}
+
+// ---------------------------------------------------------------- random loops
+
+class RandomLoop : public Editor {
+protected:
+    void SetUp() override
+    {
+        Editor::SetUp();
+        vorn::RandomLoopOptions() = {};
+        vorn::SetProgressClock({});
+    }
+    void TearDown() override
+    {
+        vorn::RandomLoopOptions() = {};
+        vorn::SetProgressClock({});
+        Editor::TearDown();
+    }
+    // The dialog answered with `typed` and OK (empty: the close box).
+    void AnswerDialog(const char* typed)
+    {
+        host.script([typed] {
+            EXPECT_EQ(GetDlgItemInt(OptHwnd, 1, nullptr, FALSE), 4u) << "the dialog starts at 4";
+            if (typed != nullptr) {
+                SetDlgItemTextA(OptHwnd, 1, typed);
+            }
+        });
+        host.script([this, typed] {
+            if (typed != nullptr) {
+                host.click(GetDlgItem(OptHwnd, 4), 2, 2);
+            } else {
+                vorn::platform::hostCloseRequest(OptHwnd);
+            }
+        });
+    }
+};
+
+TEST_F(RandomLoop, ASuccessReplacesTheLoopAndMarksTheDocument)
+{
+    HWND doc = New();
+    AnswerDialog("7");
+    EXPECT_EQ(Command(142), 1);
+    Pump();
+    const auto lengths = Lengths(doc);
+    EXPECT_GE(lengths.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_NE(lengths[i], 0);
+        EXPECT_LE(std::abs(lengths[i]), 5);
+    }
+    EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
+    EXPECT_EQ(Title(doc).back(), '*');
+    EXPECT_NE(GetFocus(), nullptr);
+    EXPECT_EQ(vorn::ProgressWindow(), nullptr);
+}
+
+TEST_F(RandomLoop, CancelAtTheQuestionOrBelowFourLeavesTheLoop)
+{
+    HWND doc = New();
+    Key(VK_RIGHT);
+    const auto before = Lengths(doc);
+    answers = {IDCANCEL};
+    Command(142);
+    EXPECT_EQ(host.boxes().back().text,
+              "Voulez vous enregistrer " + Title(doc) + " avant de générer un lacet aleatoire ?");
+    EXPECT_EQ(host.boxes().back().type, MB_YESNOCANCEL);
+    EXPECT_EQ(Lengths(doc), before);
+
+    answers = {IDNO};
+    AnswerDialog("3");
+    Command(142);
+    EXPECT_EQ(Lengths(doc), before);
+
+    answers = {IDNO};
+    AnswerDialog(nullptr);  // the close box gives 0
+    Command(142);
+    EXPECT_EQ(Lengths(doc), before);
+    EXPECT_EQ(host.pendingSteps(), 0u);
+}
+
+TEST_F(RandomLoop, YesSavesFirstAndAnAbandonedSaveStops)
+{
+    HWND doc = New();
+    Key(VK_RIGHT);
+    const auto before = Lengths(doc);
+    answers = {IDYES};  // then the save dialog is cancelled
+    Command(142);
+    EXPECT_EQ(Lengths(doc), before);
+    EXPECT_TRUE(BoxShown("GetSaveFileName Faild "));
+
+    answers = {IDYES};
+    paths = {(dir / "avant.qv").string()};
+    AnswerDialog("5");
+    Command(142);
+    EXPECT_EQ(ReadBytes(dir / "avant.qv").size(), before.size());
+    EXPECT_GE(Lengths(doc).size(), 5u);
+    EXPECT_EQ(Title(doc), "avant.qv*");
+}
+
+TEST_F(RandomLoop, ALongGenerationCanBeCancelledFromItsProgressWindow)
+{
+    HWND doc = New();
+    // A clock that passes the delay at its second look, and the Cancel
+    // button pressed once the window is there.
+    DWORD now = 0;
+    bool sawWindow = false;
+    vorn::SetProgressClock([&] {
+        now += 700;
+        HWND progress = vorn::ProgressWindow();
+        if (progress != nullptr && !sawWindow) {
+            sawWindow = true;
+            EXPECT_TRUE(IsWindowVisible(progress));
+            EXPECT_FALSE(IsWindowEnabled(hdFrame)) << "the other windows take no input meanwhile";
+            host.click(GetDlgItem(progress, IDCANCEL), 3, 3);
+        }
+        return now;
+    });
+    AnswerDialog("100000");
+    Command(142);
+    Pump();
+    EXPECT_TRUE(sawWindow);
+    EXPECT_TRUE(BoxShown("LacetAleatoire Failed"));
+    EXPECT_EQ(vorn::ProgressWindow(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(hdFrame));
+    // The failure path: emptied, then the default loop from the focus, and
+    // the update that follows marks the document.
+    const auto lengths = Lengths(doc);
+    ASSERT_GE(lengths.size(), 2u);
+    EXPECT_EQ(lengths[0], 1);
+    EXPECT_EQ(lengths[1], 1);
+    EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
+}
+
+}  // namespace

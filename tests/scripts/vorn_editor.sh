@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The real editor under a virtual X server: open a loop file given on the
+# command line, lengthen the active segment with the Right key, save with
+# Ctrl+S, and check the bytes on disk. A screenshot is kept in the build
+# folder as an artefact.
+set -euo pipefail
+
+build="${VORN_BUILD_DIR:?VORN_BUILD_DIR is not set}"
+vorn="$build/app/vorn"
+if [[ ! -x "$vorn" ]]; then
+    echo "vorn_editor: $vorn has not been built" >&2
+    exit 1
+fi
+for tool in xvfb-run xdotool import; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "vorn_editor: $tool is missing (see scripts/debian-packages.txt)" >&2
+        exit 1
+    fi
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# The 2 x 2 square: 2, 2, -2, -2 (bit 7 is the sign).
+file="$work/carré 2.qv"
+printf '\x02\x02\x82\x82' >"$file"
+shot="$build/vorn_editor.png"
+
+export VORN_FILE="$file" VORN_BIN="$vorn" VORN_SHOT="$shot"
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    set -euo pipefail
+    export QT_QPA_PLATFORM=xcb
+    cd "$(dirname "$VORN_FILE")"
+    "$VORN_BIN" "$VORN_FILE" >vorn.out 2>vorn.err &
+    pid=$!
+    stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+    trap stop EXIT
+    win=""
+    for _ in $(seq 1 100); do
+        win="$(xdotool search --onlyvisible --name "^Vorn" 2>/dev/null | head -n 1 || true)"
+        [[ -n "$win" ]] && break
+        kill -0 "$pid" 2>/dev/null || { echo "vorn exited early" >&2; cat vorn.err >&2; exit 1; }
+        sleep 0.1
+    done
+    [[ -n "$win" ]] || { echo "no Vorn window appeared" >&2; exit 1; }
+    sleep 1.5
+    xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+    sleep 0.5
+    xdotool key Right
+    sleep 0.5
+    xdotool key ctrl+s
+    for _ in $(seq 1 50); do
+        [[ "$(od -An -tx1 "$VORN_FILE" | tr -d " \n")" == "03028282" ]] && break
+        sleep 0.1
+    done
+    import -window root "$VORN_SHOT" || true
+'
+
+got="$(od -An -tx1 "$file" | tr -d ' \n')"
+if [[ "$got" != "03028282" ]]; then
+    echo "vorn_editor: the saved file holds '$got', expected '03028282'" >&2
+    exit 1
+fi
+echo "vorn_editor: saved 3, 2, -2, -2; screenshot in $shot"
