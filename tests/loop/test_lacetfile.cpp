@@ -161,9 +161,13 @@ TEST_F(LoopFiles, SpecialBytesLoad)
     Lacet lacet;
     ASSERT_TRUE(load(path("special.qv"), lacet));
     EXPECT_EQ(Head(lacet, 5), (std::vector<int>{1, 1, 127, -127, -1}));
-    for (Ligne* l = lacet.pFirst; l != nullptr && l != lacet.pFirst->pNext->pNext; l = l->pNext) {
-        EXPECT_FALSE(l->AutoAdded);
+    // The loaded segments are ordinary ones; only what the closing appended
+    // after them is marked.
+    int k = 0;
+    for (Ligne* l = lacet.pFirst; l != nullptr && k < 5; l = l->pNext, ++k) {
+        EXPECT_FALSE(l->AutoAdded) << k;
     }
+    EXPECT_EQ(k, 5);
     EXPECT_EQ(lacet.pActive, lacet.pFirst);
 }
 
