@@ -1,5 +1,6 @@
 #include "loop/Lacet.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -11,7 +12,66 @@ vorn::SearchProgress searchProgress;
 unsigned searchThreads = 0;
 bool lastStopped = false;
 WalkStatus lastWalk = WalkStatus::Ok;
+
+// The square search of a big loop calls the editor's progress callback,
+// which may let other messages through: an edit that asks for a new listing
+// (of this loop or another), or a document closed with its loop. The one
+// point list cannot serve two listings at once, so a listing asked for
+// meanwhile waits its turn (and a stale search of the same loop stops), and
+// the results of a loop that died meanwhile are dropped.
 bool running = false;
+Lacet* searching = nullptr;
+std::vector<Lacet*> waiting;
+
+// Points, hits and validity of one loop, then its squares.
+void ListOne(Lacet* pLacet)
+{
+    static Ligne* pTmp;
+    static std::vector<int> Lengths;
+    static std::vector<std::size_t> Hits;
+    static bool Valide;
+    static std::vector<CP> ListPoints;
+    static std::vector<CSQ> Found;
+    sharedPoints = &ListPoints;
+
+    pLacet->ListLigne.clear();
+    Lengths.clear();
+    for (pTmp = pLacet->pFirst; pTmp != nullptr; pTmp = pTmp->pNext) {
+        Lengths.push_back(pTmp->Length);
+    }
+
+    lastWalk = ListLatticePoints(Lengths, ListPoints, Hits, Valide);
+    pLacet->Valide = Valide;
+
+    // Hits come in chain order, as indexes: walk the chain once alongside.
+    std::size_t index = 0;
+    std::size_t next = 0;
+    for (pTmp = pLacet->pFirst; pTmp != nullptr && next < Hits.size();
+         pTmp = pTmp->pNext, ++index) {
+        if (Hits[next] == index) {
+            pLacet->ListLigne.push_back(pTmp);
+            ++next;
+        }
+    }
+    pTmp = nullptr;
+
+    SearchOptions options;
+    options.threads = searchThreads;
+    options.progress = [pLacet](std::size_t done, std::size_t total) {
+        if (searching != pLacet ||
+            std::find(waiting.begin(), waiting.end(), pLacet) != waiting.end()) {
+            return false;
+        }
+        return !searchProgress || searchProgress(done, total);
+    };
+    searching = pLacet;
+    const bool complete = MakeSquareList(ListPoints, Found, options);
+    if (searching == pLacet) {
+        pLacet->ListCarre.swap(Found);
+        lastStopped = !complete;
+    }
+    searching = nullptr;
+}
 
 }  // namespace
 
@@ -43,52 +103,39 @@ WalkStatus LastWalkStatus()
     return lastWalk;
 }
 
+void ForgetLacet(const Lacet* pLacet)
+{
+    if (searching == pLacet) {
+        searching = nullptr;
+    }
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), pLacet), waiting.end());
+}
+
 }  // namespace vorn
 
 bool GenererListPoints(Lacet* pLacet)
 {
-    static Ligne* pTmp;
-    static std::vector<int> Lengths;
-    static std::vector<std::size_t> Hits;
-    static bool Valide;
-    static std::vector<CP> ListPoints;
-    sharedPoints = &ListPoints;
-
-    // The one point list is shared by every loop; a progress callback that
-    // pumps messages must not start a second listing over the first.
     if (running) {
+        if (std::find(waiting.begin(), waiting.end(), pLacet) == waiting.end()) {
+            waiting.push_back(pLacet);
+        }
         return true;
     }
     struct Running {
         Running() { running = true; }
-        ~Running() { running = false; }
+        ~Running()
+        {
+            running = false;
+            searching = nullptr;
+            waiting.clear();
+        }
     } guard;
 
-    pLacet->ListLigne.clear();
-    Lengths.clear();
-    for (pTmp = pLacet->pFirst; pTmp != nullptr; pTmp = pTmp->pNext) {
-        Lengths.push_back(pTmp->Length);
+    ListOne(pLacet);
+    while (!waiting.empty()) {
+        Lacet* next = waiting.front();
+        waiting.erase(waiting.begin());
+        ListOne(next);
     }
-
-    lastWalk = ListLatticePoints(Lengths, ListPoints, Hits, Valide);
-    pLacet->Valide = Valide;
-
-    // Hits come in chain order, as indexes: walk the chain once alongside.
-    std::size_t index = 0;
-    std::size_t next = 0;
-    for (pTmp = pLacet->pFirst; pTmp != nullptr && next < Hits.size();
-         pTmp = pTmp->pNext, ++index) {
-        if (Hits[next] == index) {
-            pLacet->ListLigne.push_back(pTmp);
-            ++next;
-        }
-    }
-    pTmp = nullptr;
-
-    SearchOptions options;
-    options.threads = searchThreads;
-    options.progress = searchProgress;
-    lastStopped = !MakeSquareList(ListPoints, pLacet->ListCarre, options);
-
     return true;
 }

@@ -46,6 +46,7 @@ Lacet::Lacet() = default;
 Lacet::~Lacet()
 {
     DestroyLacet(this);
+    vorn::ForgetLacet(this);
 }
 
 void Lacet::UpDateLacet()

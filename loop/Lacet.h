@@ -122,7 +122,8 @@ void DrawLacet(HWND hWnd, HDC hdc, Lacet* pLacet);
 bool AutoEnd(Lacet* pLacet);
 
 // Rebuilds the shared point list, ListLigne, Valide and ListCarre of the loop.
-// Always true.
+// Always true. Called again while a search runs (from the progress callback),
+// it only books the loop: its listing runs once the current one has ended.
 bool GenererListPoints(Lacet* pLacet);
 
 // The segment window class "Vorn Ligne" and its procedure.
@@ -161,6 +162,10 @@ int NegateSaturated(int a);
 // when the segment has none yet (new segments get theirs at the next
 // drawing), so that the focus is never dropped on a null window.
 void FocusLigne(Ligne* ligne);
+
+// A loop that dies while its squares are being searched (its document closed
+// from the progress callback) is forgotten by the search; ~Lacet calls it.
+void ForgetLacet(const Lacet* pLacet);
 
 // True while DestroyLacet is emptying `pLacet`.
 bool IsBeingDestroyed(const Lacet* pLacet);

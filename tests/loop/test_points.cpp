@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -131,6 +133,102 @@ TEST(Points, StoppedSearchIsReported)
 
     GenererListPoints(&lacet);
     EXPECT_FALSE(vorn::LastSearchStopped());
+}
+
+// Runs `body` from inside the progress callback of the next search, once.
+class NestedInProgress {
+public:
+    explicit NestedInProgress(std::function<void()> body) : body_(std::move(body))
+    {
+        vorn::SetSearchThreads(1);
+        vorn::SetSearchProgress([this](std::size_t, std::size_t) {
+            ++calls;
+            if (body_) {
+                auto body = std::move(body_);
+                body_ = nullptr;
+                body();
+            }
+            return true;
+        });
+    }
+    ~NestedInProgress()
+    {
+        vorn::SetSearchProgress({});
+        vorn::SetSearchThreads(0);
+    }
+    NestedInProgress(const NestedInProgress&) = delete;
+    NestedInProgress& operator=(const NestedInProgress&) = delete;
+    int calls = 0;
+
+private:
+    std::function<void()> body_;
+};
+
+std::size_t SquareCount(const std::vector<int>& lengths)
+{
+    Lacet lacet;
+    Build(lacet, lengths);
+    GenererListPoints(&lacet);
+    return lacet.ListCarre.size();
+}
+
+TEST(Points, ListingAskedForDuringASearchRunsAfterIt)
+{
+    const std::vector<int> big{250, 250, -250, -250};
+    const std::size_t bigSquares = SquareCount(big);
+    Lacet a;
+    Lacet b;
+    Build(a, big);
+    Build(b, {1, 1, -1, -1});
+    bool seenEarly = true;
+    {
+        NestedInProgress nested([&] {
+            GenererListPoints(&b);
+            seenEarly = !b.ListCarre.empty();
+        });
+        GenererListPoints(&a);
+        ASSERT_GE(nested.calls, 1);
+    }
+    EXPECT_FALSE(seenEarly);  // booked, not run over the running search
+    EXPECT_EQ(b.ListCarre.size(), 1u);
+    EXPECT_TRUE(b.Valide);
+    EXPECT_EQ(a.ListCarre.size(), bigSquares);
+    EXPECT_TRUE(a.Valide);
+}
+
+TEST(Points, EditDuringItsOwnSearchGetsTheNewChainListed)
+{
+    const std::vector<int> edited{250, 250, -250, -249};
+    const std::size_t editedSquares = SquareCount(edited);
+    Lacet a;
+    Build(a, {250, 250, -250, -250});
+    {
+        NestedInProgress nested([&] {
+            a.pLast->Length = -249;
+            GenererListPoints(&a);
+        });
+        GenererListPoints(&a);
+    }
+    EXPECT_FALSE(a.Valide);  // open now
+    EXPECT_EQ(a.ListCarre.size(), editedSquares);
+    EXPECT_EQ(vorn::ListPoints().size(), 1u + 250 + 250 + 250 + 249);
+}
+
+TEST(Points, LoopClosedDuringItsSearchIsLeftAlone)
+{
+    auto* a = new Lacet;
+    Build(*a, {250, 250, -250, -250});
+    Lacet b;
+    Build(b, {1, 1, -1, -1});
+    {
+        NestedInProgress nested([&] {
+            GenererListPoints(a);  // booked again, then gone with its loop
+            delete a;
+            GenererListPoints(&b);
+        });
+        GenererListPoints(a);
+    }
+    EXPECT_EQ(b.ListCarre.size(), 1u);
 }
 
 // The walk that the point list stands for, step by step with the literal
