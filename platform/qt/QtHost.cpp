@@ -710,7 +710,8 @@ bool QtHost::handleKey(QWidget* widget, QKeyEvent* event)
                 }
             }
         }
-    } else if (vk != 0) {
+    } else if (vk != 0 && !event->isAutoRepeat()) {
+        // A held key repeats its key-down only; it comes up once, at the end.
         const LPARAM lp = 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31);
         const bool system = alt || vk == VK_F10;
         postInput(target, system ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), lp, keys);
