@@ -24,15 +24,13 @@ Lacet* searching = nullptr;
 std::vector<Lacet*> waiting;
 
 // Points, hits and validity of one loop, then its squares.
-void ListOne(Lacet* pLacet)
+void ListOne(Lacet* pLacet, std::vector<CP>& ListPoints)
 {
     static Ligne* pTmp;
     static std::vector<int> Lengths;
     static std::vector<std::size_t> Hits;
     static bool Valide;
-    static std::vector<CP> ListPoints;
     static std::vector<CSQ> Found;
-    sharedPoints = &ListPoints;
 
     pLacet->ListLigne.clear();
     Lengths.clear();
@@ -115,6 +113,11 @@ void ForgetLacet(const Lacet* pLacet)
 
 bool GenererListPoints(Lacet* pLacet)
 {
+    // One list for the whole program, shared by every loop, reused from
+    // call to call so that it grows only for a loop bigger than any before.
+    static std::vector<CP> ListPoints;
+    sharedPoints = &ListPoints;
+
     if (running) {
         if (std::find(waiting.begin(), waiting.end(), pLacet) == waiting.end()) {
             waiting.push_back(pLacet);
@@ -131,11 +134,11 @@ bool GenererListPoints(Lacet* pLacet)
         }
     } guard;
 
-    ListOne(pLacet);
+    ListOne(pLacet, ListPoints);
     while (!waiting.empty()) {
         Lacet* next = waiting.front();
         waiting.erase(waiting.begin());
-        ListOne(next);
+        ListOne(next, ListPoints);
     }
     return true;
 }
