@@ -163,6 +163,7 @@ void removeWindowList(ClientData& d)
 // the active one checked.
 void refreshWindowList(ClientData& d)
 {
+    MenuChangeBatch once;
     prune(d);
     removeWindowList(d);
     for (std::size_t k = 0; k < d.children.size(); ++k) {

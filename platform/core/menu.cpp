@@ -6,6 +6,7 @@
 #include "platform/core/internal.h"
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -88,6 +89,29 @@ bool treeContains(HMENU root, HMENU wanted, int depth)
     return false;
 }
 
+struct Batch {
+    int depth = 0;
+    std::vector<HWND> pending;  // windows whose bar changed meanwhile
+};
+
+Batch& batch()
+{
+    static Batch b;
+    return b;
+}
+
+void tellHost(HWND hwnd)
+{
+    Batch& b = batch();
+    if (b.depth > 0) {
+        if (std::find(b.pending.begin(), b.pending.end(), hwnd) == b.pending.end()) {
+            b.pending.push_back(hwnd);
+        }
+        return;
+    }
+    activeHost().menuBarChanged(hwnd);
+}
+
 // Every window whose menu bar shows `menu` (directly or as a sub-menu) is
 // told to mirror its bar again.
 void notifyMenuChanged(HMENU menu)
@@ -95,7 +119,7 @@ void notifyMenuChanged(HMENU menu)
     for (HWND hwnd : allWindows()) {
         Window* w = findWindow(hwnd);
         if (w != nullptr && w->menu != nullptr && treeContains(w->menu, menu, 0)) {
-            activeHost().menuBarChanged(hwnd);
+            tellHost(hwnd);
         }
     }
 }
@@ -308,6 +332,26 @@ bool hostMenuBarPressed(HWND window, POINT screenPos)
     return true;
 }
 
+MenuChangeBatch::MenuChangeBatch()
+{
+    ++batch().depth;
+}
+
+MenuChangeBatch::~MenuChangeBatch()
+{
+    Batch& b = batch();
+    if (--b.depth > 0) {
+        return;
+    }
+    std::vector<HWND> windows = std::move(b.pending);
+    b.pending.clear();
+    for (HWND hwnd : windows) {
+        if (findWindow(hwnd) != nullptr) {
+            activeHost().menuBarChanged(hwnd);
+        }
+    }
+}
+
 void resetMenus()
 {
     MenuTable& t = table();
@@ -399,7 +443,7 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
         return FALSE;
     }
     w->menu = menu;
-    activeHost().menuBarChanged(hwnd);
+    tellHost(hwnd);
     return TRUE;
 }
 
@@ -590,7 +634,7 @@ BOOL DrawMenuBar(HWND hwnd)
     if (w == nullptr) {
         return FALSE;
     }
-    activeHost().menuBarChanged(hwnd);
+    tellHost(hwnd);
     return TRUE;
 }
 
@@ -604,7 +648,7 @@ BOOL DestroyMenu(HMENU menu)
         Window* w = findWindow(hwnd);
         if (w != nullptr && w->menu == menu) {
             w->menu = nullptr;
-            activeHost().menuBarChanged(hwnd);
+            tellHost(hwnd);
         }
     }
     std::vector<HWND> showing;
@@ -626,7 +670,7 @@ BOOL DestroyMenu(HMENU menu)
     }
     destroyMenuTree(menu, 0);
     for (HWND hwnd : showing) {
-        activeHost().menuBarChanged(hwnd);
+        tellHost(hwnd);
     }
     return TRUE;
 }

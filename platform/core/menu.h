@@ -41,6 +41,16 @@ bool hostMenuItemChosen(HWND window, UINT id);
 bool hostMenuBarPressed(HWND window, POINT screenPos = {0, 0});
 
 // ---- for the rest of the core
+// While one lives, menu changes are collected and the host hears of each
+// window's bar once, when the last batch ends (the MDI window list rewrites
+// several items at a time).
+class MenuChangeBatch {
+public:
+    MenuChangeBatch();
+    ~MenuChangeBatch();
+    MenuChangeBatch(const MenuChangeBatch&) = delete;
+    MenuChangeBatch& operator=(const MenuChangeBatch&) = delete;
+};
 // Drops every menu (resetCore).
 void resetMenus();
 // A top-level window is going away: its menu bar goes with it.

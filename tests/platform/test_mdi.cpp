@@ -213,7 +213,9 @@ TEST_F(Mdi, WindowListFollowsDocumentsTitlesAndChoices)
     HWND b = create("B");
     EXPECT_EQ(windowList(),
               (std::vector<std::string>{"131 &Cascade", "-", "200 &1 A", "201 &2 B *"}));
+    const int changes = host.menuBarChanges(frame);
     SetWindowTextA(a, "A*");
+    EXPECT_EQ(host.menuBarChanges(frame), changes + 1) << "the host hears of a rewrite once";
     EXPECT_EQ(windowList(),
               (std::vector<std::string>{"131 &Cascade", "-", "200 &1 A*", "201 &2 B *"}));
     // Choosing an entry reaches the frame as WM_COMMAND, and DefFrameProc
