@@ -126,6 +126,16 @@ TEST_F(SegmentWindow, FocusedWindowHasAFrameAlongItsEdge)
     }
 }
 
+TEST_F(SegmentWindow, FrameGoesWithTheFocus)
+{
+    Show({5, 2}, -1, 0);
+    ASSERT_EQ(host->lastPainting(lacet.pFirst->hWnd).lines.size(), 4u);
+    host->click(lacet.pLast->hWnd, 1, 1);
+    host->pump();
+    EXPECT_TRUE(host->lastPainting(lacet.pFirst->hWnd).lines.empty());
+    EXPECT_EQ(host->lastPainting(lacet.pLast->hWnd).lines.size(), 4u);
+}
+
 TEST_F(SegmentWindow, ClosingSegmentIsGrey)
 {
     Show({5, 2}, 1, 1);
