@@ -122,10 +122,12 @@ std::uint64_t CountLatticePoints(const std::vector<int>& lengths);
 // automatic choice.
 enum class SearchIndex {
     Automatic,
-    Vector,    // bitmap, eight pairs at a time where the processor can
-    Portable,  // bitmap, the same loop one pair at a time
-    Bitmap,    // bitmap, plain loop in 64-bit arithmetic
-    Hash,      // hash of the points, for sparse boxes
+    Vector,       // bitmap, eight pairs at a time where the processor can
+    VectorTiles,  // the same, with a bitmap of occupied tiles in front
+    VectorRanks,  // the same, over a table of ranks instead of the bitmap
+    Portable,     // bitmap, the vector loop one pair at a time
+    Bitmap,       // bitmap, plain loop in 64-bit arithmetic
+    Hash,         // hash of the points, for sparse boxes
 };
 
 struct SearchOptions {

@@ -19,7 +19,7 @@ inline std::uint32_t Bit(const std::uint32_t* words, std::uint32_t i)
 // Branch-free: about one pair in ten has its C among the points, too often
 // and too irregularly for a branch to be predicted.
 void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, std::uint32_t xa,
-                  std::uint32_t ya, std::uint8_t* masks)
+                  std::uint32_t ya, std::int32_t, std::uint8_t* masks)
 {
     const std::uint32_t dxBase = xa + ya, dyBase = ya - xa;
     const std::uint32_t w = d.width, h = d.height;
@@ -42,11 +42,30 @@ void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, st
 
 namespace {
 
-// Eight B at a time; the offsets are true values in int32 (sides below
+// Bit i of a bitmap (0 or 1 per lane), for the lanes of `mask`.
+__attribute__((target("avx2"), always_inline)) inline __m256i Bits(const int* table, __m256i i,
+                                                                   __m256i mask)
+{
+    const __m256i word = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), table,
+                                                     _mm256_srli_epi32(i, 5), mask, 4);
+    return _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_and_si256(i, _mm256_set1_epi32(31))),
+                            _mm256_set1_epi32(1));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i TileOf(__m256i x, __m256i y,
+                                                                     __m256i tilesPerRow)
+{
+    return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(y, kTileShift), tilesPerRow),
+                            _mm256_srli_epi32(x, kTileShift));
+}
+
+// Eight B at a time. The offsets are true values in int32 (sides below
 // kMaxSide), so signed compares do.
+template <bool kTiles, bool kRanks>
 __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t begin,
                                               std::size_t groups, std::uint32_t xa,
-                                              std::uint32_t ya, std::uint8_t* masks)
+                                              std::uint32_t ya, std::int32_t minRank,
+                                              std::uint8_t* masks)
 {
     const __m256i vxa = _mm256_set1_epi32(static_cast<int>(xa));
     const __m256i vya = _mm256_set1_epi32(static_cast<int>(ya));
@@ -54,10 +73,15 @@ __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t b
     const __m256i vdyb = _mm256_set1_epi32(static_cast<int>(ya - xa));
     const __m256i vw = _mm256_set1_epi32(static_cast<int>(d.width));
     const __m256i vh = _mm256_set1_epi32(static_cast<int>(d.height));
+    const __m256i vtw = _mm256_set1_epi32(static_cast<int>(d.tilesPerRow));
+    const __m256i vmin = _mm256_set1_epi32(minRank);
     const __m256i minus1 = _mm256_set1_epi32(-1);
-    const __m256i low5 = _mm256_set1_epi32(31);
     const __m256i one = _mm256_set1_epi32(1);
     const int* words = reinterpret_cast<const int*>(d.words);
+    const int* tiles = reinterpret_cast<const int*>(d.tiles);
+    const int* ranks = reinterpret_cast<const int*>(d.ranks);
+
+
     for (std::size_t g = 0; g < groups; ++g) {
         const std::size_t b = begin + 8 * g;
         const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.u + b));
@@ -79,31 +103,46 @@ __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t b
             masks[g] = 0;
             continue;
         }
+        if constexpr (kTiles) {
+            const __m256i both = _mm256_and_si256(Bits(tiles, TileOf(cx, cy, vtw), in),
+                                                  Bits(tiles, TileOf(dx, dy, vtw), in));
+            in = _mm256_and_si256(in, _mm256_cmpeq_epi32(both, one));
+            if (_mm256_testz_si256(in, in)) {
+                masks[g] = 0;
+                continue;
+            }
+        }
         const __m256i ci = _mm256_and_si256(in, _mm256_add_epi32(_mm256_mullo_epi32(cy, vw), cx));
         const __m256i di = _mm256_and_si256(in, _mm256_add_epi32(_mm256_mullo_epi32(dy, vw), dx));
-        const __m256i cw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words,
-                                                       _mm256_srli_epi32(ci, 5), in, 4);
-        const __m256i cbit = _mm256_srlv_epi32(cw, _mm256_and_si256(ci, low5));
-        const __m256i dw = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words,
-                                                       _mm256_srli_epi32(di, 5), in, 4);
-        const __m256i dbit = _mm256_srlv_epi32(dw, _mm256_and_si256(di, low5));
-        const __m256i both = _mm256_and_si256(_mm256_and_si256(cbit, dbit), one);
-        const __m256i sign = _mm256_slli_epi32(both, 31);
-        masks[g] = static_cast<std::uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(sign)));
+        __m256i hit;
+        if constexpr (kRanks) {
+            const __m256i rc = _mm256_mask_i32gather_epi32(minus1, ranks, ci, in, 4);
+            const __m256i rd = _mm256_mask_i32gather_epi32(minus1, ranks, di, in, 4);
+            hit = _mm256_and_si256(_mm256_cmpgt_epi32(rc, vmin), _mm256_cmpgt_epi32(rd, vmin));
+        } else {
+            hit = _mm256_slli_epi32(_mm256_and_si256(Bits(words, ci, in), Bits(words, di, in)), 31);
+        }
+        masks[g] = static_cast<std::uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
     }
 }
 
 }  // namespace
 
-MarkFunction ChooseMarkFunction()
+MarkFunction ChooseMarkFunction(const KernelData& data)
 {
-    static const MarkFunction chosen = __builtin_cpu_supports("avx2") ? &MarkAvx2 : &MarkPortable;
-    return chosen;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (!avx2) {
+        return &MarkPortable;
+    }
+    if (data.ranks != nullptr) {
+        return data.tiles != nullptr ? &MarkAvx2<true, true> : &MarkAvx2<false, true>;
+    }
+    return data.tiles != nullptr ? &MarkAvx2<true, false> : &MarkAvx2<false, false>;
 }
 
 #else
 
-MarkFunction ChooseMarkFunction()
+MarkFunction ChooseMarkFunction(const KernelData&)
 {
     return &MarkPortable;
 }

@@ -19,7 +19,18 @@ struct KernelData {
     const std::uint32_t* Y = nullptr;
     std::uint32_t width = 0, height = 0;
     const std::uint32_t* words = nullptr;  // bitmap of the points, row after row
+    // Optional, for boxes mostly empty: one bit per tile of 16 x 16 cells,
+    // set when the tile holds a point; most C and D of such a box fall in
+    // empty tiles and are dismissed without touching the big bitmap.
+    const std::uint32_t* tiles = nullptr;
+    std::uint32_t tilesPerRow = 0;
+    // Optional, for small dense boxes: the rank of the point of each cell
+    // (-1 for none). The vector loop then keeps only C and D ranked after
+    // A, which in a dense box spares most of the work after it.
+    const std::int32_t* ranks = nullptr;
 };
+
+inline constexpr unsigned kTileShift = 4;
 
 inline constexpr std::size_t kPadding = 8;
 inline constexpr std::uint32_t kMaxSide = std::uint32_t{1} << 28;
@@ -27,14 +38,17 @@ inline constexpr std::uint32_t kMaxSide = std::uint32_t{1} << 28;
 inline constexpr std::uint32_t kFarAway = std::uint32_t{1} << 30;
 
 // For the B of ranks begin .. begin + 8 * groups - 1: bit k of masks[j] is
-// set when the B of rank begin + 8 j + k has C and D among the points.
+// set when the B of rank begin + 8 j + k has C and D among the points. A
+// set bit is a candidate only: the caller still checks that C and D come
+// after A (rank > minRank), which some versions already ensure.
 using MarkFunction = void (*)(const KernelData& data, std::size_t begin, std::size_t groups,
-                              std::uint32_t xa, std::uint32_t ya, std::uint8_t* masks);
+                              std::uint32_t xa, std::uint32_t ya, std::int32_t minRank,
+                              std::uint8_t* masks);
 
-// The fastest version this processor runs.
-MarkFunction ChooseMarkFunction();
-// The portable version, always available.
+// The fastest version this processor runs for the tables that `data` has.
+MarkFunction ChooseMarkFunction(const KernelData& data);
+// The portable version, always available; uses the bitmap alone.
 void MarkPortable(const KernelData& data, std::size_t begin, std::size_t groups, std::uint32_t xa,
-                  std::uint32_t ya, std::uint8_t* masks);
+                  std::uint32_t ya, std::int32_t minRank, std::uint8_t* masks);
 
 }  // namespace vorn::squares_detail

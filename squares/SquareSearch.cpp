@@ -117,8 +117,7 @@ public:
             kernel_.width = static_cast<std::uint32_t>(box_.Width());
             kernel_.height = static_cast<std::uint32_t>(box_.Height());
             kernel_.words = bitmap_[0].Words();
-            mark_ = index == SearchIndex::Portable ? &detail::MarkPortable
-                                                   : detail::ChooseMarkFunction();
+            ChooseKernelTables(index);
         } else if (useBitmap_) {
             su_.resize(m);
             sv_.resize(m);
@@ -131,6 +130,48 @@ public:
 
     std::size_t Size() const { return pts_.x.size(); }
 
+private:
+    // A small dense box gains from ranks in the vector loop; a box mostly
+    // empty gains from the tiles.
+    void ChooseKernelTables(SearchIndex index)
+    {
+        const std::uint64_t cells = box_.Cells();
+        const std::size_t m = pts_.x.size();
+        bool ranks = useRankGrid_ && cells <= (std::uint64_t{1} << 20) && cells <= 8 * m;
+        bool tiles = false;
+        if (index == SearchIndex::Vector || index == SearchIndex::Portable) {
+            ranks = false;
+        } else if (index == SearchIndex::VectorRanks) {
+            ranks = useRankGrid_;
+        }
+        if (!ranks && index != SearchIndex::Vector && index != SearchIndex::Portable) {
+            const std::uint32_t tw = (kernel_.width + 15) >> detail::kTileShift;
+            const std::uint32_t th = (kernel_.height + 15) >> detail::kTileShift;
+            tiles_.assign((std::uint64_t{tw} * th + 31) / 32, 0);
+            std::size_t occupied = 0;
+            for (std::size_t i = 0; i < m; ++i) {
+                const std::uint32_t t =
+                    (kY_[i] >> detail::kTileShift) * tw + (kX_[i] >> detail::kTileShift);
+                const std::uint32_t bit = std::uint32_t{1} << (t & 31);
+                occupied += (tiles_[t >> 5] & bit) ? 0 : 1;
+                tiles_[t >> 5] |= bit;
+            }
+            tiles = index == SearchIndex::VectorTiles || 2 * occupied <= std::uint64_t{tw} * th;
+            if (tiles) {
+                kernel_.tiles = tiles_.data();
+                kernel_.tilesPerRow = tw;
+            } else {
+                tiles_.clear();
+            }
+        }
+        if (ranks) {
+            kernel_.ranks = rankGrid_.data();
+        }
+        mark_ = index == SearchIndex::Portable ? &detail::MarkPortable
+                                               : detail::ChooseMarkFunction(kernel_);
+    }
+
+public:
     // Squares whose A has rank a, in B order.
     void ForA(std::size_t a, std::vector<CSQ>& out) const
     {
@@ -173,7 +214,7 @@ private:
         for (std::size_t begin = a + 1; begin < m; begin += kBlock) {
             const std::size_t count = std::min(kBlock, m - begin);
             const std::size_t groups = (count + 7) / 8;
-            mark_(kernel_, begin, groups, xa, ya, masks);
+            mark_(kernel_, begin, groups, xa, ya, ra, masks);
             for (std::size_t g = 0; g < groups; ++g) {
                 for (unsigned bits = masks[g]; bits != 0; bits &= bits - 1) {
                     const std::size_t b =
@@ -271,7 +312,7 @@ private:
     bool useKernel_ = false;
     detail::KernelData kernel_;
     detail::MarkFunction mark_ = nullptr;
-    std::vector<std::uint32_t> ku_, kv_, kX_, kY_;
+    std::vector<std::uint32_t> ku_, kv_, kX_, kY_, tiles_;
     std::vector<Bitmap> bitmap_;   // zero or one
     std::vector<PointHash> hash_;  // zero or one
     std::vector<std::int32_t> rankGrid_;

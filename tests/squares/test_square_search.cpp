@@ -84,8 +84,9 @@ class SquareTable : public ::testing::TestWithParam<SquareCase> {};
 TEST_P(SquareTable, FastSearch)
 {
     const SquareCase& c = GetParam();
-    for (SearchIndex index : {SearchIndex::Automatic, SearchIndex::Vector, SearchIndex::Portable,
-                              SearchIndex::Bitmap, SearchIndex::Hash}) {
+    for (SearchIndex index : {SearchIndex::Automatic, SearchIndex::Vector, SearchIndex::VectorTiles,
+                              SearchIndex::VectorRanks, SearchIndex::Portable, SearchIndex::Bitmap,
+                              SearchIndex::Hash}) {
         for (unsigned threads : {1u, 2u}) {
             std::vector<CSQ> squares(3);  // replaced, not appended to
             SearchOptions options;

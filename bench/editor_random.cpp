@@ -1,0 +1,113 @@
+// The editor's own costs on the headless host: a random loop built into a
+// document window (segment windows, closing, search, painting), and one arrow
+// key on a segment of a large loop (update and repaint).
+#include <benchmark/benchmark.h>
+
+#include "app/Child.h"
+#include "app/Main.h"
+#include "loop/LacetAleatoire.h"
+#include "loop/Trace.h"
+#include "platform/headless/HeadlessHost.h"
+#include "resources/Resources.h"
+
+namespace {
+
+using vorn::platform::headless::ScopedHeadlessHost;
+
+// A started editor with one empty document; boxes answered with OK.
+struct EditorSession {
+    ScopedHeadlessHost host;
+    HWND doc = nullptr;
+
+    EditorSession()
+    {
+        SetTraceEnabled(false);
+        host->setMessageBoxResponder(
+            [](HWND, const std::string&, const std::string&, UINT) { return IDOK; });
+        if (vorn::StartUp(nullptr, SW_SHOW)) {
+            SendMessageA(hdFrame, WM_COMMAND, vorn::IDM_NEW, 0);
+            host->pump();
+            doc = reinterpret_cast<HWND>(SendMessageA(hdMDIClient, WM_MDIGETACTIVE, 0, 0));
+        }
+    }
+    ~EditorSession()
+    {
+        if (doc != nullptr && vorn::RecordOf(doc) != nullptr) {
+            vorn::RecordOf(doc)->DocModified = false;
+        }
+        if (IsWindow(hdFrame)) {
+            DestroyWindow(hdFrame);
+        }
+        host->pump();
+        vorn::ShutDown();
+        SetTraceEnabled(true);
+    }
+    Lacet& loop() { return (*vorn::RecordOf(doc))(); }
+};
+
+// Generation with windows, then the update and one painting, as the command
+// does after the dialog. Seeds from a counter, so every run is reproducible.
+void RandomLoopInDocument(benchmark::State& state)
+{
+    EditorSession s;
+    if (s.doc == nullptr) {
+        state.SkipWithError("no document window");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    std::int64_t seed = 0;
+    vorn::AleatoireOptions options;
+    options.clock = [&seed] { return seed; };
+    long attempts = 0;
+    options.progress = [&attempts](int a) {
+        attempts = a;
+        return true;
+    };
+    for (auto _ : state) {
+        ++seed;
+        DestroyLacet(&s.loop());
+        LacetAleatoire(s.loop(), n, options);
+        SetLacetFocus(&s.loop());
+        s.loop().UpDateLacet();
+        s.host->pump();
+    }
+    state.counters["attempts"] = static_cast<double>(attempts);
+}
+BENCHMARK(RandomLoopInDocument)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A staircase of n segments (closed by the automatic closing), then Right and
+// Left in turn on its first segment: one update and one repaint per key.
+void ArrowKeyOnLargeLoop(benchmark::State& state)
+{
+    EditorSession s;
+    if (s.doc == nullptr) {
+        state.SkipWithError("no document window");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    Lacet& loop = s.loop();
+    DestroyLacet(&loop);
+    Ligne* last = nullptr;
+    for (int k = 0; k < n - 2; ++k) {
+        last = new Ligne(&loop, last, nullptr, 1);
+        if (k == 0) {
+            loop.pFirst = last;
+        }
+        loop.pLast = last;
+    }
+    SetLacetFocus(&loop);
+    loop.UpDateLacet();
+    s.host->pump();
+    HWND first = loop.pFirst->hWnd;
+    bool right = true;
+    for (auto _ : state) {
+        s.host->key(right ? VK_RIGHT : VK_LEFT, 0, first);
+        s.host->pump();
+        right = !right;
+    }
+    state.counters["segments"] = GetLacetSize(&loop);
+    state.counters["valid"] = loop.Valide;
+}
+BENCHMARK(ArrowKeyOnLargeLoop)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
