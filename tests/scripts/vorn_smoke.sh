@@ -4,10 +4,9 @@
 # manager's close box does (WM_DELETE_WINDOW), and expects a clean exit with
 # code 0. A screenshot is left in the build folder.
 #
-# The reaction looked for: the window's child taking the focus ("child
-# focused" on standard output); or, from the editor, which starts without a
-# document, a new document made with Ctrl+N whose default loop prints its
-# segment trace.
+# The reactions looked for are the segment traces the editor prints on
+# standard output: one for the default loop of a new document (Ctrl+N), more
+# for the segments that "a" adds after a click into the document.
 set -u
 
 build=${VORN_BUILD_DIR:?VORN_BUILD_DIR must name the build folder}
@@ -68,6 +67,8 @@ PY
 cat >"$work/inner.sh" <<'INNER'
 set -u
 out="$VORN_SMOKE_WORK/out.txt"
+# In the scratch folder: the program writes its log file where it runs.
+cd "$VORN_SMOKE_WORK" || exit 1
 "$VORN_SMOKE_EXE" >"$out" 2>"$VORN_SMOKE_WORK/err.txt" &
 pid=$!
 
@@ -88,33 +89,42 @@ for _ in $(seq 1 200); do
 done
 [[ -n "$wid" ]] || fail "no window titled Vorn appeared"
 
-# A child lies at (40, 40)-(280, 160) of the client area.
+traces() { grep -c 'Ligne::Ligne' "$out"; }
+
+# A new document (Ctrl+N): its default loop prints its segment's trace.
 sleep 0.3
-xdotool mousemove --window "$wid" 150 100 click 1 || fail "xdotool click failed"
-reacted=""
-for _ in $(seq 1 30); do
-    if grep -q '^child focused$' "$out"; then
-        reacted="the child took the focus"
-        break
-    fi
+xdotool mousemove --window "$wid" 200 200 click 1 || fail "xdotool click failed"
+xdotool key ctrl+n || fail "xdotool key failed"
+for _ in $(seq 1 100); do
+    [[ $(traces) -ge 1 ]] && break
     sleep 0.1
 done
-if [[ -z "$reacted" ]]; then
-    xdotool key ctrl+n || fail "xdotool key failed"
-    for _ in $(seq 1 100); do
-        if grep -q 'Ligne::Ligne' "$out"; then
-            reacted="a new document was made"
-            break
-        fi
-        sleep 0.1
-    done
-fi
-[[ -n "$reacted" ]] || fail "no reaction to the click (nor to Ctrl+N)"
+[[ $(traces) -ge 1 ]] || fail "Ctrl+N made no document"
+
+# A click into the document, then "a" (add segments after the active one):
+# the accelerator acts and the new segments print their traces.
+before=$(traces)
+xdotool mousemove --window "$wid" 200 200 click 1 || fail "xdotool click failed"
+sleep 0.3
+xdotool key a || fail "xdotool key failed"
+for _ in $(seq 1 100); do
+    [[ $(traces) -gt $before ]] && break
+    sleep 0.1
+done
+[[ $(traces) -gt $before ]] || fail "no reaction to the click and the key"
+reacted="a document was made and edited"
 
 sleep 0.3
 import -window root "$VORN_SMOKE_SHOT" 2>/dev/null || echo "vorn_smoke: no screenshot" >&2
 
 python3 "$VORN_SMOKE_WORK/close.py" "$wid" || fail "could not ask the window to close"
+# The edited document asks whether to save it: "Non" (Tab from "Oui", Space).
+sleep 1
+if kill -0 "$pid" 2>/dev/null; then
+    xdotool key Tab
+    sleep 0.2
+    xdotool key space
+fi
 for _ in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
