@@ -179,6 +179,35 @@ TEST_F(Editor, OpenFromTheMenu)
     EXPECT_EQ(host.boxes().back().text.rfind("CreateMDIChild Faild ", 0), 0u);
 }
 
+TEST_F(Editor, ALongTitleIsCutTo49CharactersWhenTheStarComes)
+{
+    const std::string name = std::string(57, 'n') + ".qv";  // 60 characters
+    const path file = WriteLoop(name, {0x02, 0x02, 0x82, 0x82});
+    std::string line = "\"" + file.string() + "\"";
+    vorn::OpenCommandLine(line.data());
+    Pump();
+    HWND doc = Active();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Title(doc), name);
+    Key(VK_RIGHT);
+    EXPECT_EQ(Title(doc), name.substr(0, 49) + "*");
+}
+
+TEST_F(Editor, ARightClickMovesTheStartAndAResizeCentresItAgain)
+{
+    HWND doc = New();
+    host.rightClick(doc, 30, 40);
+    Pump();
+    EXPECT_EQ(LoopOf(doc).StartX, 30);
+    EXPECT_EQ(LoopOf(doc).StartY, 40);
+    MoveWindow(doc, 0, 0, 300, 250, TRUE);
+    Pump();
+    RECT client{};
+    GetClientRect(doc, &client);
+    EXPECT_EQ(LoopOf(doc).StartX, client.right / 2);
+    EXPECT_EQ(LoopOf(doc).StartY, client.bottom / 2);
+}
+
 // ---------------------------------------------------------------- saving
 
 TEST_F(Editor, SaveAsksForAPathOnceAndClearsTheStar)
