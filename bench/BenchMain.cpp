@@ -85,6 +85,12 @@ void Peer(benchmark::State& state, Shape shape, std::size_t n)
         count = vorn::bench::PeerSquareCount(c.points);
         benchmark::DoNotOptimize(count);
     }
+    // A peer that finds other squares would make the ratios meaningless.
+    std::vector<CSQ> squares;
+    MakeSquareList(c.points, squares);
+    if (squares.size() != count) {
+        state.SkipWithError("the peer and the search disagree on the number of squares");
+    }
     SetCounters(state, c, count);
 }
 

@@ -17,10 +17,14 @@ CSQ CSQ::Set(CP a, CP b, CP c, CP d)
 bool CSQ::operator==(const CSQ& other) const
 {
     static bool ret;
-    ret = (A == other.A || A == other.B || A == other.C || A == other.D);
-    ret = ret && (B == other.A || B == other.B || B == other.C || B == other.D);
-    // The third test is made even when an earlier one failed, as it always was.
-    const bool third = (C == other.A || C == other.B || C == other.C || C == other.D);
+    // Each corner is looked for even when an earlier one was missing.
+    const auto among = [&other](const CP& p) {
+        return p == other.A || p == other.B || p == other.C || p == other.D;
+    };
+    ret = among(A);
+    const bool second = among(B);
+    ret = ret && second;
+    const bool third = among(C);
     ret = ret && third;
     return ret;
 }

@@ -36,8 +36,9 @@ namespace detail = vorn::squares_detail;
 
 namespace {
 
-// Below this many pairs a second thread costs more than it saves.
-constexpr std::uint64_t kPairsForThreads = std::uint64_t{1} << 21;
+// Starting a thread costs about as much as this many pairs; with fewer
+// pairs per thread, more threads would cost more than they save.
+constexpr std::uint64_t kPairsPerThread = std::uint64_t{1} << 19;
 
 // Membership bitmaps up to 128 MB; beyond that the points are hashed.
 constexpr std::uint64_t kMaxBitmapCells = std::uint64_t{1} << 30;
@@ -346,7 +347,9 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
 
     unsigned threads = options.threads;
     if (threads == 0) {
-        threads = total >= kPairsForThreads ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+        const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+        threads =
+            static_cast<unsigned>(std::clamp<std::uint64_t>(total / kPairsPerThread, 1, cores));
     }
 
     // Chunks of roughly equal work: small enough for the threads to balance
