@@ -224,6 +224,14 @@ TEST_F(Mdi, WindowListFollowsDocumentsTitlesAndChoices)
     EXPECT_EQ(active(), a);
     EXPECT_EQ(windowList(),
               (std::vector<std::string>{"131 &Cascade", "-", "200 &1 A* *", "201 &2 B"}));
+    // The same choice made by the user in the host's menu bar.
+    EXPECT_TRUE(hostMenuItemChosen(frame, 201));
+    host.pump();
+    EXPECT_EQ(active(), b);
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(log.end() - 3, log.end())),
+              (std::vector<std::string>{"frame command 201", "A*: A* -> B", "B: A* -> B"}));
+    SendMessageA(frame, WM_COMMAND, 200, 0);
     SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(a), 0);
     EXPECT_EQ(windowList(), (std::vector<std::string>{"131 &Cascade", "-", "200 &1 B *"}));
     EXPECT_EQ(GetDlgCtrlID(b), 200);
