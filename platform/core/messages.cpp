@@ -138,12 +138,22 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, 
         // Windows that keep invalidating each other cannot starve the host:
         // after many paints in a row it runs once before the next paint.
         if (inRange(WM_PAINT, min, max) && s.paintsSinceWait < kPaintsBeforeHostRuns) {
-            for (HWND h : allWindows()) {
+            HWND found = nullptr;
+            for (auto it = s.paintCandidates.begin(); it != s.paintCandidates.end();) {
+                const HWND h = reinterpret_cast<HWND>(*it);
                 Window* w = findWindow(h);
-                if (w == nullptr || !paintable(*w) ||
-                    (filter != nullptr && !isSelfOrDescendant(filter, h))) {
+                if (w == nullptr || !w->invalid || !w->visible) {
+                    it = s.paintCandidates.erase(it);
                     continue;
                 }
+                if (paintable(*w) && (filter == nullptr || isSelfOrDescendant(filter, h))) {
+                    found = h;
+                    break;
+                }
+                ++it;
+            }
+            if (found != nullptr) {
+                const HWND h = found;
                 *out = MSG{};
                 out->hwnd = h;
                 out->message = WM_PAINT;
@@ -412,6 +422,7 @@ void resetMessages()
     s.quitCode = 0;
     s.recent.clear();
     s.paintDeferred.clear();
+    s.paintCandidates.clear();
     s.keys = 0;
     s.modalStack.clear();
     g_failuresInARow = 0;

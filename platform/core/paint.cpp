@@ -42,6 +42,9 @@ bool invalidateWindow(HWND hwnd, const RECT* rect, bool erase)
     w->invalidRect = w->invalid ? unite(w->invalidRect, part) : part;
     w->invalid = true;
     w->erase = w->erase || erase;
+    if (w->visible) {
+        detail::state().paintCandidates.insert(detail::key(hwnd));
+    }
     // Asked for again: a window that had answered WM_PAINT without painting
     // is no longer held back.
     detail::state().paintDeferred.erase(detail::key(hwnd));
@@ -122,6 +125,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     w->invalid = false;
     w->erase = false;
     w->painting = true;
+    detail::state().paintCandidates.erase(detail::key(hwnd));
     if (erase) {
         ps->fErase = sendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
         if (findWindow(hwnd) == nullptr) {

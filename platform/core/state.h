@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -46,6 +47,11 @@ struct CoreState {
     std::unordered_set<std::uintptr_t> paintDeferred;
     int paintsSinceWait = 0;
     unsigned long long beginPaints = 0;  // BeginPaint calls so far
+    // Invalid windows that may be due a paint, by handle number: parents are
+    // created before their children, so this order paints parents first. A
+    // hidden window leaves the set (showing it invalidates it again); the
+    // scan drops entries that are no longer invalid.
+    std::set<std::uintptr_t> paintCandidates;
     KeyState keys = 0;
     int sendDepth = 0;
 

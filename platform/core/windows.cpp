@@ -362,6 +362,7 @@ bool applyVisibility(HWND hwnd, bool show)
     if (show) {
         invalidateTree(hwnd, true);
     } else {
+        state().paintCandidates.erase(key(hwnd));
         if (Window* again = findWindow(hwnd)) {
             exposeInParent(*again, again->rect);
         }
@@ -422,6 +423,7 @@ void finishRecord(HWND hwnd)
         s.active = nullptr;
     }
     s.paintDeferred.erase(key(hwnd));
+    s.paintCandidates.erase(key(hwnd));
     std::unique_ptr<Window> rec = std::move(it->second);
     s.windows.erase(it);
     s.graveyard.push_back(std::move(rec));
