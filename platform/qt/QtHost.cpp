@@ -294,7 +294,9 @@ void QtHost::windowCreated(const WindowState& state)
     }
     --applying_;
     mirrors_[state.hwnd] = m;
-    apply(state, false);
+    // Margins wait for the first change: the window has not had WM_NCCREATE
+    // yet, and must not hear of a new client size before it.
+    apply(state, false, false);
 }
 
 void QtHost::windowChanged(const WindowState& state, bool zOrderChanged)
@@ -307,7 +309,7 @@ void QtHost::windowChanged(const WindowState& state, bool zOrderChanged)
     apply(state, zOrderChanged);
 }
 
-void QtHost::apply(const WindowState& state, bool zOrderChanged)
+void QtHost::apply(const WindowState& state, bool zOrderChanged, bool withInsets)
 {
     Mirror* m = mirror(state.hwnd);
     if (m == nullptr || m->outer == nullptr) {
@@ -383,7 +385,9 @@ void QtHost::apply(const WindowState& state, bool zOrderChanged)
         }
     }
     --applying_;
-    updateInsets(state.hwnd);
+    if (withInsets) {
+        updateInsets(state.hwnd);
+    }
 }
 
 void QtHost::windowDestroyed(HWND hwnd)
@@ -433,20 +437,10 @@ void QtHost::updateInsets(HWND hwnd)
         return;
     }
     m->insets = insets;
+    // The layer tells the window (WM_SIZE) when its client area changed.
+    HandlerScope scope(*this);
     hostSetClientInsets(hwnd, insets);
-    // The client area changed size under the same window rectangle: tell the
-    // window, as the platform does when a menu bar comes or goes.
-    const WindowState state = queryWindowState(hwnd);
-    if (state.hwnd != nullptr && m->kind == Kind::Frame) {
-        QTimer::singleShot(0, this, [this, hwnd] {
-            const WindowState now = queryWindowState(hwnd);
-            if (now.hwnd != nullptr) {
-                HandlerScope scope(*this);
-                hostMovedWindow(hwnd, now.rect);
-                wake();
-            }
-        });
-    }
+    wake();
 }
 
 void QtHost::userMovedWindow(HWND hwnd, const QRect& rect)

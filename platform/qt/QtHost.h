@@ -102,7 +102,7 @@ private:
     Mirror* mirror(HWND hwnd);
     const Mirror* mirror(HWND hwnd) const;
     Kind kindFor(const WindowState& state) const;
-    void apply(const WindowState& state, bool zOrderChanged);
+    void apply(const WindowState& state, bool zOrderChanged, bool withInsets = true);
     void updateInsets(HWND hwnd);
     void rebuildMenuBar(HWND hwnd);
     void fillMenu(QMenu* menu, HMENU source, HWND frame, int depth);

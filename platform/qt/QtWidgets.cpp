@@ -257,9 +257,10 @@ MdiChild::MdiChild(QtHost& host, HWND hwnd)
 
 RECT MdiChild::insets() const
 {
-    const QRect inner = client_->geometry();
-    return RECT{inner.left(), inner.top(), width() - (inner.left() + inner.width()),
-                height() - (inner.top() + inner.height())};
+    // The frame and title bar Qt keeps around the document; known from the
+    // start, before any layout has placed the client widget.
+    const QMargins m = contentsMargins();
+    return RECT{m.left(), m.top(), m.right(), m.bottom()};
 }
 
 void MdiChild::moveEvent(QMoveEvent* event)

@@ -15,6 +15,7 @@ namespace {
 
 HWND g_client = nullptr;
 std::vector<HWND> g_closed;
+std::vector<UINT> g_docMessages;  // WM_NCCREATE and WM_SIZE, in order
 
 LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -30,6 +31,9 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 LRESULT CALLBACK docProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (msg == WM_NCCREATE || msg == WM_SIZE) {
+        g_docMessages.push_back(msg);
+    }
     if (msg == WM_CLOSE) {
         g_closed.push_back(hwnd);
         return 0;  // refused: the document stays
@@ -44,6 +48,7 @@ protected:
         QtHostTest::SetUp();
         g_client = nullptr;
         g_closed.clear();
+        g_docMessages.clear();
         frame_ = makeTopLevel(frameProc, 500, 400, "QtTestMdiFrame");
         ASSERT_NE(g_client, nullptr);
         WNDCLASSA wc{};
@@ -86,6 +91,20 @@ TEST_F(QtMdiTest, DocumentsAreSubwindowsAndActivationFollowsTheLayer)
     SendMessageA(g_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first_), 0);
     pump();
     EXPECT_EQ(area_->activeSubWindow(), sub(first_));
+}
+
+TEST_F(QtMdiTest, ClientAreaIsTheSubwindowsInsideAndKnownFromTheStart)
+{
+    // Qt's title bar and frame are the document's non-client area.
+    for (HWND doc : {first_, second_}) {
+        RECT client;
+        ASSERT_TRUE(GetClientRect(doc, &client));
+        EXPECT_EQ(QSize(client.right, client.bottom), host().clientFor(doc)->size());
+        EXPECT_LT(client.bottom, sub(doc)->height());
+    }
+    // No size before the window exists for its procedure.
+    ASSERT_FALSE(g_docMessages.empty());
+    EXPECT_EQ(g_docMessages.front(), static_cast<UINT>(WM_NCCREATE));
 }
 
 TEST_F(QtMdiTest, ClickInADocumentActivatesItInTheLayer)
