@@ -575,8 +575,7 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* inf
     }
     if ((mask & (MIIM_STRING | MIIM_TYPE)) != 0 && (e.flags & MF_SEPARATOR) == 0) {
         if (info->dwTypeData != nullptr && info->cch > 0) {
-            info->cch =
-                static_cast<UINT>(copyTextTruncated(e.text, info->dwTypeData, info->cch + 1u));
+            info->cch = static_cast<UINT>(copyTextTruncated(e.text, info->dwTypeData, info->cch));
         } else {
             info->cch = static_cast<UINT>(e.text.size());
         }

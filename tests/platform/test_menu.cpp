@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,19 @@ TEST_F(Menus, ItemInfoWithTheOlderRecordSize)
     EXPECT_TRUE(GetMenuItemInfoA(carre, 2, TRUE, &info));
     EXPECT_EQ(info.wID, 122u);
     EXPECT_EQ(info.fState, MFS_UNCHECKED);
+    // The text goes into a buffer of cch bytes, terminator included.
+    char buf[8];
+    std::memset(buf, '#', sizeof buf);
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = buf;
+    info.cch = 5;
+    EXPECT_TRUE(GetMenuItemInfoA(carre, 2, TRUE, &info));
+    EXPECT_STREQ(buf, "Suiv");
+    EXPECT_EQ(info.cch, 4u);
+    EXPECT_EQ(buf[5], '#');
+    info.dwTypeData = nullptr;
+    EXPECT_TRUE(GetMenuItemInfoA(carre, 2, TRUE, &info));
+    EXPECT_EQ(info.cch, std::strlen("Suivant\t(F3)"));
     EXPECT_FALSE(GetMenuItemInfoA(bar, 777, FALSE, &info));
     EXPECT_EQ(GetLastError(), ERROR_MENU_ITEM_NOT_FOUND);
     EXPECT_FALSE(GetMenuItemInfoA(bar, 121, FALSE, nullptr));
