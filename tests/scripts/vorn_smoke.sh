@@ -66,6 +66,8 @@ PY
 
 cat >"$work/inner.sh" <<'INNER'
 set -u
+# A real X display this time, whatever the suite chose for the other tests.
+export QT_QPA_PLATFORM=xcb
 out="$VORN_SMOKE_WORK/out.txt"
 # In the scratch folder: the program writes its log file where it runs.
 cd "$VORN_SMOKE_WORK" || exit 1
