@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real editor under a virtual X server: open a loop file given on the
-# command line, lengthen the active segment with the Right key, save with
-# Ctrl+S, and check the bytes on disk. A screenshot is kept in the build
-# folder as an artefact.
+# command line, show its first square with F5 (blue dashed pixels on the
+# screen), lengthen the active segment with the Right key, save with Ctrl+S,
+# and check the bytes on disk. Screenshots are kept in the build folder as
+# artefacts.
 set -euo pipefail
 
 build="${VORN_BUILD_DIR:?VORN_BUILD_DIR is not set}"
@@ -24,8 +25,10 @@ trap 'rm -rf "$work"' EXIT
 file="$work/carré 2.qv"
 printf '\x02\x02\x82\x82' >"$file"
 shot="$build/vorn_editor.png"
+squareShot="$build/vorn_editor_square.png"
+rm -f "$shot" "$squareShot"
 
-export VORN_FILE="$file" VORN_BIN="$vorn" VORN_SHOT="$shot"
+export VORN_FILE="$file" VORN_BIN="$vorn" VORN_SHOT="$shot" VORN_SQUARE_SHOT="$squareShot"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     set -euo pipefail
     export QT_QPA_PLATFORM=xcb
@@ -45,6 +48,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     sleep 1.5
     xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
     sleep 0.5
+    xdotool key F5
+    sleep 0.7
+    import -window root "$VORN_SQUARE_SHOT" || true
     xdotool key Right
     sleep 0.5
     xdotool key ctrl+s
@@ -55,9 +61,19 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     import -window root "$VORN_SHOT" || true
 '
 
+# The square on display is drawn dashed in pure blue.
+blue=0
+if [[ -f "$squareShot" ]]; then
+    blue="$(convert "$squareShot" txt:- | grep -ci '#0000FF' || true)"
+fi
+if (( blue < 40 )); then
+    echo "vorn_editor: only $blue blue pixels after F5; the square was not drawn" >&2
+    exit 1
+fi
+
 got="$(od -An -tx1 "$file" | tr -d ' \n')"
 if [[ "$got" != "03028282" ]]; then
     echo "vorn_editor: the saved file holds '$got', expected '03028282'" >&2
     exit 1
 fi
-echo "vorn_editor: saved 3, 2, -2, -2; screenshot in $shot"
+echo "vorn_editor: $blue blue square pixels; saved 3, 2, -2, -2; screenshots in $build"
