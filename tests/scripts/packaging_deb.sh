@@ -130,6 +130,8 @@ fi
 
 out=$("$root/usr/bin/vorn-cli" --version 2>&1)
 [[ "$out" == "vorn-cli $version" ]] || fail "installed vorn-cli --version printed '$out'"
+out=$("$root/usr/bin/vorn" --version 2>&1)
+[[ "$out" == "vorn $version" ]] || fail "installed vorn --version printed '$out'"
 # The stripped, installed program answers as the one of the build does.
 out=$("$root/usr/bin/vorn-cli" squares --lengths 2,2,-2,-2 2>&1)
 want=$("$build/cli/vorn-cli" squares --lengths 2,2,-2,-2 2>&1)
@@ -151,7 +153,8 @@ fi
 
 # The editor starts from the installed place on a loop file and is still
 # running a few seconds later: its libraries and the X11 platform plugin
-# resolved. A loop of four segments, one signed byte each.
+# resolved; and its log lies in the folder it was started from. A loop of four
+# segments, one signed byte each.
 if command -v xvfb-run >/dev/null; then
     mkdir -p "$work/run"
     printf '\x02\x02\x82\x82' >"$work/run/square.qv"
@@ -161,6 +164,7 @@ if command -v xvfb-run >/dev/null; then
         timeout 4 "$exe" "$work/run/square.qv" >"$work/vorn.out" 2>&1)
     rc=$?
     [[ $rc -eq 124 ]] || fail "installed vorn exited with code $rc within 4 seconds: $(tail -n 20 "$work/vorn.out")"
+    [[ -s "$work/run/vorn.log" ]] || fail "the editor left no vorn.log in the folder it was started from"
 else
     fail "xvfb-run is not installed, the installed editor cannot be started"
 fi

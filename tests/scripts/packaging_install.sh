@@ -141,9 +141,27 @@ for c in $commands; do
         fail "vorn-cli.1 does not describe the command $c"
 done
 
-# The installed command line program runs from its installed place.
+# Every option that either program's help offers is in its manual page.
+for page in vorn vorn-cli; do
+    help=$("$prefix/bin/$page" --help 2>&1) || fail "installed $page --help failed"
+    if [[ $page == vorn-cli ]]; then
+        for c in $commands; do
+            help+=$'\n'$("$prefix/bin/$page" "$c" --help 2>&1) || fail "installed vorn-cli $c --help failed"
+        done
+    fi
+    options=$(grep -o -E '(^|[ ,])--?[a-z][a-z-]*' <<<"$help" | tr -d ' ,' | sort -u)
+    [[ -n "$options" ]] || fail "$page --help lists no options"
+    for o in $options; do
+        # roff writes each dash of an option as \-.
+        grep -q -F -w -- "${o//-/\\-}" "$prefix/share/man/man1/$page.1" || fail "$page.1 does not describe $o"
+    done
+done
+
+# Both programs run from their installed place.
 out=$("$prefix/bin/vorn-cli" --version 2>&1)
 [[ "$out" == "vorn-cli $version" ]] || fail "installed vorn-cli --version printed '$out'"
+out=$("$prefix/bin/vorn" --version 2>&1)
+[[ "$out" == "vorn $version" ]] || fail "installed vorn --version printed '$out'"
 
 if [[ $failures -ne 0 ]]; then
     echo "packaging_install: $failures failure(s)" >&2
