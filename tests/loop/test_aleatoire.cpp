@@ -2,6 +2,7 @@
 // loops, the admissibility tests, and seeds that never repeat in a generation.
 #include "loop/LacetAleatoire.h"
 #include "loop/Trace.h"
+#include "platform/headless/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
@@ -91,11 +92,33 @@ TEST(LacetAleatoire, BuildsNSegmentsOfLengthsOneToFive)
                 EXPECT_GE(len, -5);
                 EXPECT_LE(len, 5);
             }
+            for (Ligne* l = loop.pFirst; l; l = l->pNext) {
+                EXPECT_EQ(l->hWnd, nullptr) << "the seeded walk makes no window";
+            }
             EXPECT_EQ(loop.pLast->pNext, nullptr);
             EXPECT_EQ(loop.pFirst->pPrev, nullptr);
             EXPECT_EQ(loop.pActive, nullptr);
         }
     }
+}
+
+TEST(LacetAleatoire, TheEditorsWalkGivesEverySegmentItsWindow)
+{
+    vorn::platform::headless::ScopedHeadlessHost host;
+    TraceCapture trace;
+    ASSERT_TRUE(RegisterLigneClass(nullptr));
+    HWND doc = CreateWindowExA(0, "STATIC", "doc", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(doc, nullptr);
+    Lacet loop;
+    loop.SetHandleParent(doc);
+    ASSERT_TRUE(LacetAleatoire(loop, 6));
+    ASSERT_EQ(GetLacetSize(&loop), 6);
+    for (Ligne* l = loop.pFirst; l; l = l->pNext) {
+        ASSERT_NE(l->hWnd, nullptr);
+        EXPECT_EQ(GetParent(l->hWnd), doc);
+    }
+    EXPECT_TRUE(host->boxes().empty());
 }
 
 TEST(LacetAleatoire, TheSameSeedGivesTheSameLoop)
