@@ -81,7 +81,6 @@ __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t b
     const int* tiles = reinterpret_cast<const int*>(d.tiles);
     const int* ranks = reinterpret_cast<const int*>(d.ranks);
 
-
     for (std::size_t g = 0; g < groups; ++g) {
         const std::size_t b = begin + 8 * g;
         const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.u + b));

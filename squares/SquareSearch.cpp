@@ -96,8 +96,8 @@ public:
             pts_.y.push_back(p.y);
         }
         const std::size_t m = pts_.x.size();
-        useKernel_ =
-            useBitmap_ && box_.Width() <= detail::kMaxSide && box_.Height() <= detail::kMaxSide;
+        useKernel_ = useBitmap_ && index != SearchIndex::Bitmap &&
+                     box_.Width() <= detail::kMaxSide && box_.Height() <= detail::kMaxSide;
         if (useKernel_) {
             ku_.assign(m + detail::kPadding, detail::kFarAway);
             kv_.assign(m + detail::kPadding, detail::kFarAway);
