@@ -15,6 +15,7 @@
 #include "platform/core/host.h"
 #include "platform/win32.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,7 +62,7 @@ struct Window {
     WNDPROC proc = nullptr;  // current procedure (subclassing replaces it)
     HWND parent = nullptr;   // null for top-level windows
     HWND owner = nullptr;
-    std::vector<HWND> children;  // z-order: front() is the top
+    std::deque<HWND> children;  // z-order: front() is the top
     DWORD style = 0;
     DWORD exStyle = 0;
     LONG_PTR id = 0;       // child id (the hMenu argument of a child)

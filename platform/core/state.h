@@ -27,7 +27,7 @@ struct RetrievedMessage {
 struct CoreState {
     // Windows, by handle number. Numbers are never reused, even across resets.
     std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows;
-    std::vector<HWND> topLevel;  // z-order, top first
+    std::deque<HWND> topLevel;  // z-order, top first
     std::vector<std::unique_ptr<Window>> graveyard;
     std::uintptr_t nextHandle = 0x10000;
     HWND desktop = nullptr;

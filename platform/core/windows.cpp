@@ -35,7 +35,7 @@ LONG clampLong(long long v)
     return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-std::vector<HWND>& siblingList(const Window& w)
+std::deque<HWND>& siblingList(const Window& w)
 {
     if (w.parent != nullptr) {
         if (Window* p = findWindow(w.parent)) {
@@ -45,9 +45,14 @@ std::vector<HWND>& siblingList(const Window& w)
     return state().topLevel;
 }
 
-void eraseFrom(std::vector<HWND>& list, HWND h)
+void eraseFrom(std::deque<HWND>& list, HWND h)
 {
-    list.erase(std::remove(list.begin(), list.end(), h), list.end());
+    // Windows mostly go in the order they came, oldest (the bottom) first:
+    // search from that end.
+    auto it = std::find(list.rbegin(), list.rend(), h);
+    if (it != list.rend()) {
+        list.erase(std::next(it).base());
+    }
 }
 
 LRESULT CALLBACK desktopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -164,10 +169,10 @@ HWND desktopWindow()
 std::vector<HWND> childrenOf(HWND parent)
 {
     if (parent == nullptr || parent == state().desktop) {
-        return state().topLevel;
+        return std::vector<HWND>(state().topLevel.begin(), state().topLevel.end());
     }
     if (Window* w = findWindow(parent)) {
-        return w->children;
+        return std::vector<HWND>(w->children.begin(), w->children.end());
     }
     return {};
 }
@@ -546,9 +551,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     s.windows.emplace(key(hwnd), std::move(rec));
     if (parentHwnd != nullptr) {
         Window* p = findWindow(parentHwnd);
-        p->children.insert(p->children.begin(), hwnd);
+        p->children.push_front(hwnd);
     } else {
-        s.topLevel.insert(s.topLevel.begin(), hwnd);
+        s.topLevel.push_front(hwnd);
     }
     activeHost().windowCreated(windowStateOf(*findWindow(hwnd)));
 
@@ -736,7 +741,7 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     if (hwnd == state().desktop) {
         return nullptr;
     }
-    const std::vector<HWND>& sib = siblingList(*w);
+    const std::deque<HWND>& sib = siblingList(*w);
     if (sib.empty()) {
         return nullptr;
     }
@@ -860,22 +865,31 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         return FALSE;
     }
     if ((flags & SWP_NOZORDER) == 0) {
-        std::vector<HWND>& sib = siblingList(*w);
+        std::deque<HWND>& sib = siblingList(*w);
         auto it = std::find(sib.begin(), sib.end(), hwnd);
+        bool changed = false;
         if (it != sib.end()) {
-            const std::vector<HWND> before = sib;
             if (insertAfter == HWND_TOP) {
-                sib.erase(it);
-                sib.insert(sib.begin(), hwnd);
+                if (it != sib.begin()) {
+                    sib.erase(it);
+                    sib.push_front(hwnd);
+                    changed = true;
+                }
             } else if (insertAfter == HWND_BOTTOM) {
-                sib.erase(it);
-                sib.push_back(hwnd);
-            } else if (insertAfter != hwnd &&
-                       std::find(sib.begin(), sib.end(), insertAfter) != sib.end()) {
-                sib.erase(it);
-                sib.insert(std::find(sib.begin(), sib.end(), insertAfter) + 1, hwnd);
+                if (it + 1 != sib.end()) {
+                    sib.erase(it);
+                    sib.push_back(hwnd);
+                    changed = true;
+                }
+            } else if (insertAfter != hwnd) {
+                auto after = std::find(sib.begin(), sib.end(), insertAfter);
+                if (after != sib.end() && after + 1 != it) {
+                    sib.erase(it);
+                    sib.insert(std::find(sib.begin(), sib.end(), insertAfter) + 1, hwnd);
+                    changed = true;
+                }
             }
-            if (before != sib) {
+            if (changed) {
                 notifyWindowChanged(hwnd, sib.front() == hwnd);
             }
         }
