@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessHost.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vorn::platform::headless {
@@ -104,6 +105,49 @@ HWND targetOr(HWND hwnd)
 }
 
 }  // namespace
+
+std::vector<POINT> RecordedLine::pixels() const
+{
+    std::vector<POINT> out;
+    if (pen.style == PS_NULL) {
+        return out;
+    }
+    // Bresenham, stopping one step before the end point.
+    long long x = x0;
+    long long y = y0;
+    const long long dx = x1 >= x0 ? (long long)x1 - x0 : (long long)x0 - x1;
+    const long long dy = y1 >= y0 ? (long long)y0 - y1 : (long long)y1 - y0;  // negative
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    long long err = dx + dy;
+    const long long steps = std::max(dx, -dy);
+    out.reserve(static_cast<std::size_t>(std::min<long long>(steps, 1 << 20)));
+    for (long long i = 0; i < steps && i < (1 << 20); ++i) {
+        out.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+        const long long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return out;
+}
+
+bool Painting::lineSets(int x, int y) const
+{
+    for (const RecordedLine& l : lines) {
+        for (const POINT& p : l.pixels()) {
+            if (p.x == x && p.y == y) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 HeadlessHost::HeadlessHost() : alive_(std::make_shared<bool>(true)) {}
 

@@ -27,6 +27,9 @@ struct RecordedLine {
     int x1 = 0;  // the end point itself is not drawn
     int y1 = 0;
     Pen pen;
+    // The pixels the line sets, as the platform draws it: from the start
+    // towards the end, the end pixel itself excluded (a null pen sets none).
+    std::vector<POINT> pixels() const;
 };
 struct RecordedText {
     int order = 0;
@@ -49,6 +52,8 @@ struct Painting {
     std::vector<RecordedText> texts;
     std::vector<RecordedFill> fills;
     int commands() const { return static_cast<int>(lines.size() + texts.size() + fills.size()); }
+    // Whether any recorded line sets the pixel (x, y).
+    bool lineSets(int x, int y) const;
     bool empty() const { return commands() == 0; }
 };
 

@@ -145,6 +145,62 @@ TEST_F(Paint, LinesCarryTheSelectedPenAndStopBeforeTheEndPixel)
     EXPECT_EQ(CreatePen(42, 1, 0), nullptr);
 }
 
+TEST(RecordedLines, PixelsRunFromTheStartAndLeaveOutTheEnd)
+{
+    using vorn::platform::headless::RecordedLine;
+    struct Case {
+        int x0, y0, x1, y1;
+        std::vector<std::pair<int, int>> expected;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 0, {{0, 0}, {1, 0}, {2, 0}}},
+        {5, 5, 5, 2, {{5, 5}, {5, 4}, {5, 3}}},
+        {0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
+        {10,
+         0,
+         0,
+         10,
+         {{10, 0}, {9, 1}, {8, 2}, {7, 3}, {6, 4}, {5, 5}, {4, 6}, {3, 7}, {2, 8}, {1, 9}}},
+        {4, 4, 4, 4, {}},
+    };
+    for (const Case& c : cases) {
+        RecordedLine l;
+        l.x0 = c.x0;
+        l.y0 = c.y0;
+        l.x1 = c.x1;
+        l.y1 = c.y1;
+        std::vector<std::pair<int, int>> got;
+        for (const POINT& p : l.pixels()) {
+            got.emplace_back(p.x, p.y);
+        }
+        EXPECT_EQ(got, c.expected) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+    }
+    RecordedLine none;
+    none.x1 = 5;
+    none.pen.style = PS_NULL;
+    EXPECT_TRUE(none.pixels().empty());
+}
+
+TEST_F(Paint, TheFrameOfAWindowLeavesNoGapAndNoExtraPixel)
+{
+    // The closed frame through (0,0), (0,h-1), (w-1,h-1), (w-1,0) and back.
+    HWND w = painted([](HDC dc, const PAINTSTRUCT&) {
+        MoveToEx(dc, 0, 0, nullptr);
+        LineTo(dc, 0, 9);
+        LineTo(dc, 19, 9);
+        LineTo(dc, 19, 0);
+        LineTo(dc, 0, 0);
+    });
+    host().pump();
+    const Painting& p = host().lastPainting(w);
+    for (int x = 0; x < 20; ++x) {
+        EXPECT_TRUE(p.lineSets(x, 0)) << x;
+        EXPECT_TRUE(p.lineSets(x, 9)) << x;
+    }
+    EXPECT_FALSE(p.lineSets(20, 0));
+    EXPECT_FALSE(p.lineSets(5, 5));
+}
+
 TEST_F(Paint, ADeletedSelectedPenLeavesTheContextDrawing)
 {
     HWND w = painted([](HDC dc, const PAINTSTRUCT&) {
