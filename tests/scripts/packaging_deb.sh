@@ -102,16 +102,10 @@ for exe in vorn vorn-cli; do
     done
 done
 
-# Installation.
-if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' vorn 2>/dev/null | grep -q 'ok installed'; then
-    mode=system
-    root=""
-    if ! dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
-        cat "$work/dpkg.log" >&2
-        die "dpkg -i refused the package"
-    fi
-    dpkg-query -W -f='${Status}' vorn | grep -q 'install ok installed' || fail "vorn is not installed after dpkg -i"
-else
+# Installation. Several checkouts on one machine may run this test at once;
+# the lock keeps their installations of the one system package apart, and
+# whoever cannot have it in time installs privately instead.
+install_private() {
     mode=private
     root="$work/root"
     admin="$work/dpkg"
@@ -120,12 +114,39 @@ else
     # its entry is left out of the copy, so the real one is never touched.
     awk 'BEGIN {RS = ""; ORS = "\n\n"} $0 !~ /(^|\n)Package: vorn\n/' /var/lib/dpkg/status >"$admin/status"
     : >"$admin/available"
-    echo "packaging_deb: installing into a private root ($( [[ $(id -u) -eq 0 ]] && echo "a vorn package is already installed" || echo "not root"))"
+    echo "packaging_deb: installing into a private root ($1)"
     if ! PATH="$PATH:/usr/sbin:/sbin" dpkg --admindir="$admin" --instdir="$root" --force-not-root \
             --force-script-chrootless --no-triggers -i "$deb" >"$work/dpkg.log" 2>&1; then
         cat "$work/dpkg.log" >&2
         die "dpkg -i refused the package"
     fi
+}
+install_system() {
+    # Set before dpkg runs, so that a half-done installation is removed too.
+    mode=system
+    root=""
+    local tries=0
+    until dpkg -i "$deb" >"$work/dpkg.log" 2>&1; do
+        # apt or dpkg busy elsewhere holds the lock for a while; anything
+        # else is the package's fault.
+        if grep -q -i 'lock' "$work/dpkg.log" && [[ $tries -lt 60 ]]; then
+            tries=$((tries + 1))
+            sleep 1
+            continue
+        fi
+        cat "$work/dpkg.log" >&2
+        die "dpkg -i refused the package"
+    done
+    dpkg-query -W -f='${Status}' vorn | grep -q 'install ok installed' || fail "vorn is not installed after dpkg -i"
+}
+if [[ $(id -u) -ne 0 ]]; then
+    install_private "not root"
+elif ! { exec 9>/run/lock/vorn-packaging-test.lock && flock -w 120 9; }; then
+    install_private "another run holds the system installation"
+elif dpkg-query -W -f='${Status}' vorn 2>/dev/null | grep -q 'ok installed'; then
+    install_private "a vorn package is already installed"
+else
+    install_system
 fi
 
 out=$("$root/usr/bin/vorn-cli" --version 2>&1)
