@@ -158,11 +158,23 @@ std::string Name(const char* what, Shape shape, std::size_t n)
     return std::string(what) + "/" + ShapeName(shape) + "/" + std::to_string(n);
 }
 
+// Milliseconds, or "-" for a benchmark that did not run.
+std::string Ms(double seconds)
+{
+    if (seconds < 0) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds * 1e3);
+    return text;
+}
+
 void PrintSummary(const Collector& r, const std::vector<std::size_t>& sizes)
 {
     std::printf("\nMachine: %u hardware threads\n", std::thread::hardware_concurrency());
-    std::printf("\n%-10s %7s %12s %12s %12s %9s %9s %9s %7s\n", "shape", "size", "search1 ms",
-                "search2 ms", "searchN ms", "peer/s1", "literal/s1", "s1/s2", "growth");
+    std::printf("\n%-10s %7s %11s %11s %11s %11s %11s %9s %10s %6s %7s\n", "shape", "points",
+                "search1 ms", "search2 ms", "searchN ms", "update1 ms", "update2 ms", "peer/s1",
+                "literal/s1", "s1/s2", "growth");
     for (Shape shape : kShapes) {
         double prevT = -1, prevN = 0;
         for (std::size_t n : sizes) {
@@ -171,6 +183,8 @@ void PrintSummary(const Collector& r, const std::vector<std::size_t>& sizes)
             const double sn = r.Seconds(Name("searchN", shape, n));
             const double peer = r.Seconds(Name("peer", shape, n));
             const double lit = r.Seconds(Name("literal", shape, n));
+            const double u1 = r.Seconds(Name("update1", shape, n));
+            const double u2 = r.Seconds(Name("update2", shape, n));
             if (s1 < 0) {
                 continue;
             }
@@ -187,8 +201,13 @@ void PrintSummary(const Collector& r, const std::vector<std::size_t>& sizes)
                 std::snprintf(growth, sizeof growth, "%.2f",
                               std::log(s1 / prevT) / std::log(points / prevN));
             }
-            std::printf("%-10s %7.0f %12.3f %12.3f %12.3f %9s %9s %9.2f %7s\n", ShapeName(shape),
-                        points, s1 * 1e3, s2 * 1e3, sn * 1e3, peerRatio, litRatio, s1 / s2, growth);
+            char parallel[32] = "-";
+            if (s2 > 0) {
+                std::snprintf(parallel, sizeof parallel, "%.2f", s1 / s2);
+            }
+            std::printf("%-10s %7.0f %11s %11s %11s %11s %11s %9s %10s %6s %7s\n", ShapeName(shape),
+                        points, Ms(s1).c_str(), Ms(s2).c_str(), Ms(sn).c_str(), Ms(u1).c_str(),
+                        Ms(u2).c_str(), peerRatio, litRatio, parallel, growth);
             prevT = s1;
             prevN = points;
         }
@@ -248,10 +267,9 @@ int main(int argc, char** argv)
                     ->Iterations(1);
             }
         }
-        for (std::size_t n : {std::size_t{10000}, std::size_t{16000}}) {
-            if (quick && n > 10000) {
-                continue;
-            }
+        std::vector<std::size_t> updateSizes = sizes;
+        updateSizes.push_back(10000);
+        for (std::size_t n : updateSizes) {
             benchmark::RegisterBenchmark(Name("update1", shape, n).c_str(), Update, shape, n, 1u)
                 ->Unit(ms)
                 ->UseRealTime();

@@ -100,7 +100,7 @@ std::vector<int> Spiral(std::size_t points)
     std::uint64_t count = 0;
     int x = 0, y = 0;
     for (int k = 1; count < points; ++k) {
-        const int len = ((k % 2) ? 2 : -2) * k;
+        const int len = ((k % 2) ? 4 : -4) * k;
         lengths.push_back(len);
         lengths.push_back(len);
         x += len;

@@ -15,7 +15,8 @@ const char* ShapeName(Shape shape);
 // Random: a random x-monotone loop (ragged top and bottom edges), valid and
 // compact. Rectangle: a square of side points / 4. Staircase: unit steps up
 // and to the right, then back along two long sides. Spiral: an outward
-// spiral with a gap of one free line, closed straight across itself.
+// spiral with three free lines between its turns, closed straight across
+// itself.
 std::vector<int> MakeShape(Shape shape, std::size_t points, std::uint32_t seed = 1);
 
 }  // namespace vorn::bench

@@ -388,8 +388,11 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
                     return;
                 }
                 Chunk& c = chunks[idx];
+                // Alone, the chunks come in order: write straight into the
+                // list and spare a copy of it.
+                std::vector<CSQ>& out = threads == 1 ? squares : c.squares;
                 for (std::size_t a = c.firstA; a < c.endA; ++a) {
-                    search.ForA(a, c.squares);
+                    search.ForA(a, out);
                 }
                 c.done = true;
                 const std::uint64_t soFar =
@@ -430,9 +433,12 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
         count += chunks[kept].squares.size();
         ++kept;
     }
-    squares.reserve(count);
-    for (std::size_t i = 0; i < kept; ++i) {
-        squares.insert(squares.end(), chunks[i].squares.begin(), chunks[i].squares.end());
+    if (threads > 1) {
+        squares.reserve(count);
+        for (std::size_t i = 0; i < kept; ++i) {
+            squares.insert(squares.end(), chunks[i].squares.begin(), chunks[i].squares.end());
+            std::vector<CSQ>().swap(chunks[i].squares);
+        }
     }
     return kept == chunks.size();
 }
