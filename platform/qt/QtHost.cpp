@@ -248,6 +248,16 @@ void QtHost::windowCreated(const WindowState& state)
                 owner = nullptr;
             }
             auto* w = new DialogWindow(*this, state.hwnd, owner);
+            // A caption with a close box and nothing else; a tool window when the
+            // template asks for the small caption.
+            Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (state.style & WS_SYSMENU) {
+                flags |= Qt::WindowCloseButtonHint;
+            }
+            if (state.exStyle & WS_EX_TOOLWINDOW) {
+                flags |= Qt::Tool;
+            }
+            w->setWindowFlags(flags);
             m.outer = w;
             m.client = w->client();
             m.childContainer = w->client();
