@@ -133,7 +133,9 @@ namespace vorn::platform {
 void hostActivatedWindow(HWND hwnd)
 {
     const HWND top = topLevelOf(hwnd);
-    if (top == nullptr || isInputBlocked(top)) {
+    // A window that takes no input (a modal elsewhere, or disabled while a
+    // progress window runs) is not activated by a click either.
+    if (top == nullptr || isInputBlocked(top) || !IsWindowEnabled(top)) {
         return;
     }
     activate(top, true);

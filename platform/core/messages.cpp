@@ -407,7 +407,7 @@ UINT classStyleOf(HWND hwnd)
 
 void hostCloseRequest(HWND hwnd)
 {
-    if (findWindow(hwnd) == nullptr || isInputBlocked(hwnd)) {
+    if (findWindow(hwnd) == nullptr || isInputBlocked(hwnd) || !enabledChain(hwnd)) {
         return;
     }
     sendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -148,6 +148,27 @@ TEST_F(Focus, FocusActivatesTheTopLevelWindowThatHoldsIt)
     EXPECT_EQ(GetFocus(), a);
 }
 
+TEST_F(Focus, TheHostActivatesOnlyWindowsThatTakeInput)
+{
+    HWND a = top("a");
+    HWND b = top("b");
+    ASSERT_EQ(GetActiveWindow(), b);
+    EnableWindow(a, FALSE);
+    hostActivatedWindow(a);
+    EXPECT_EQ(GetActiveWindow(), b) << "disabled";
+    hostCloseRequest(a);
+    EXPECT_TRUE(IsWindow(a)) << "a disabled window's close box does nothing";
+    EnableWindow(a, TRUE);
+    {
+        ModalScope modal(b);
+        hostActivatedWindow(a);
+        EXPECT_EQ(GetActiveWindow(), b) << "blocked by a modal";
+    }
+    hostActivatedWindow(a);
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), a);
+}
+
 TEST_F(Focus, HidingTheFocusedWindowGivesTheFocusToItsParent)
 {
     HWND p = top();
