@@ -4,6 +4,7 @@
 #include "app/Main.h"
 
 #include "app/Fonctions.h"
+#include "app/Progression.h"
 #include "diag/MsgBox.h"
 #include "loop/Messages.h"
 #include "resources/Resources.h"
@@ -229,6 +230,7 @@ bool StartUp(HINSTANCE hInstance, int nCmdShow)
     }
     ShowWindow(hdFrame, nCmdShow);
     hAccel = LoadAcceleratorsA(hInstance, "MenuAccelerators");
+    InstallSearchProgress();
     return true;
 }
 
@@ -241,6 +243,7 @@ void OpenCommandLine(char* cmdLine)
 
 void Dispatch(MSG& msg)
 {
+    SearchEnded();
     if (TranslateMDISysAccel(hdMDIClient, &msg)) {
         return;
     }
@@ -261,6 +264,7 @@ void MessageLoop()
 
 void ShutDown()
 {
+    SetSearchProgress({});
     DestroyMenu(hMenuFrame);
     DestroyMenu(hMenuFrameChild);
     DestroyMenu(hMenuChild);

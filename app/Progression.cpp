@@ -48,21 +48,16 @@ LRESULT CALLBACK ProcProgress(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 bool RegisterProgressClass(HINSTANCE instance)
 {
-    static bool registered = false;
-    if (registered) {
-        return true;
-    }
     WNDCLASSA wc{};
     wc.lpfnWndProc = ProcProgress;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_BTNFACE + 1));
     wc.lpszClassName = kProgressClass;
-    registered = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    return registered;
+    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CreateProgressWindow(HWND owner)
+HWND CreateProgressWindow(HWND owner, const char* text)
 {
     HINSTANCE instance = hInst;
     if (!RegisterProgressClass(instance)) {
@@ -80,8 +75,8 @@ HWND CreateProgressWindow(HWND owner)
     if (window == nullptr) {
         return nullptr;
     }
-    CreateWindowExA(0, "STATIC", "Génération du lacet en cours...", WS_CHILD | WS_VISIBLE | SS_LEFT,
-                    12, 10, 250, 20, window, nullptr, instance, nullptr);
+    CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 10, 250, 20, window,
+                    nullptr, instance, nullptr);
     HWND cancel = CreateWindowExA(
         0, "BUTTON", "Annuler", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 95, 40, 90, 26,
         window, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDCANCEL)), instance, nullptr);
@@ -121,7 +116,71 @@ void Pump()
     }
 }
 
+// The square search of one update, watched from its progress callback: a
+// search that has not ended after the delay gets the progress window too.
+struct SearchWatch {
+    bool active = false;
+    DWORD start = 0;
+    DWORD last = 0;
+    bool frameDisabled = false;
+};
+SearchWatch Watch;
+
+// A search is over once its last pairs are done, or once the message loop
+// runs again (the update that ran it has returned).
+void EndSearchWatch()
+{
+    if (Shown != nullptr) {
+        if (Watch.frameDisabled) {
+            EnableWindow(hdFrame, TRUE);
+        }
+        HWND window = Shown;
+        Shown = nullptr;
+        DestroyWindow(window);
+    }
+    Watch = SearchWatch{};
+}
+
+bool SearchTick(std::size_t done, std::size_t total)
+{
+    const DWORD now = Now();
+    // A long silence means this is another search than the one watched.
+    if (!Watch.active || (Shown == nullptr && now - Watch.last > kProgressDelayMs / 2)) {
+        Watch = SearchWatch{};
+        Watch.active = true;
+        Watch.start = now;
+        CancelAsked = false;
+    }
+    Watch.last = now;
+    if (Shown == nullptr && now - Watch.start >= kProgressDelayMs && done < total) {
+        Shown = CreateProgressWindow(hdFrame, "Recherche des carrés en cours...");
+        if (Shown != nullptr) {
+            Watch.frameDisabled = EnableWindow(hdFrame, FALSE) == 0;
+        }
+    }
+    if (Shown != nullptr) {
+        Pump();
+    }
+    const bool goOn = !CancelAsked;
+    if (done >= total || !goOn) {
+        EndSearchWatch();
+    }
+    return goOn;
+}
+
 }  // namespace
+
+void InstallSearchProgress()
+{
+    SetSearchProgress(SearchTick);
+}
+
+void SearchEnded()
+{
+    if (Watch.active) {
+        EndSearchWatch();
+    }
+}
 
 AleatoireOptions& RandomLoopOptions()
 {
@@ -141,6 +200,7 @@ HWND ProgressWindow()
 
 bool GenerateRandomLoop(HWND owner, Lacet& loop, int n)
 {
+    SearchEnded();
     const DWORD start = Now();
     CancelAsked = false;
     bool frameDisabled = false;
@@ -153,7 +213,7 @@ bool GenerateRandomLoop(HWND owner, Lacet& loop, int n)
             if (elapsed < kProgressDelayMs) {
                 return true;
             }
-            Shown = CreateProgressWindow(owner);
+            Shown = CreateProgressWindow(owner, "Génération du lacet en cours...");
             if (Shown == nullptr) {
                 return true;  // no window to cancel from: build on
             }

@@ -25,6 +25,12 @@ void SetProgressClock(std::function<DWORD()> clock);
 // the id IDCANCEL.
 HWND ProgressWindow();
 
+// The square search of an update gets the same window, with its Cancel that
+// stops the search (the squares found so far stay). Installed at start-up.
+void InstallSearchProgress();
+// Called by the message loop: whatever search was watched is over.
+void SearchEnded();
+
 // How long a generation runs before the progress window appears.
 inline constexpr DWORD kProgressDelayMs = 1000;
 

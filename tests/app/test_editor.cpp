@@ -604,4 +604,47 @@ TEST_F(RandomLoop, ALongGenerationCanBeCancelledFromItsProgressWindow)
     EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
 }
 
+TEST_F(RandomLoop, ALongSquareSearchCanBeCancelledFromTheProgressWindow)
+{
+    HWND doc = New();
+    DWORD now = 0;
+    bool sawWindow = false;
+    vorn::SetProgressClock([&] {
+        now += 400;
+        HWND progress = vorn::ProgressWindow();
+        if (progress != nullptr && !sawWindow) {
+            sawWindow = true;
+            EXPECT_FALSE(IsWindowEnabled(hdFrame));
+            host.click(GetDlgItem(progress, IDCANCEL), 3, 3);
+        }
+        return now;
+    });
+    // A 300 x 300 square: 1,200 lattice points, a search of many steps, all
+    // on this thread so that every step reports.
+    vorn::SetSearchThreads(1);
+    Lacet& loop = LoopOf(doc);
+    DestroyLacet(&loop);
+    Ligne* last = nullptr;
+    for (int length : {300, 300, -300, -300}) {
+        last = new Ligne(&loop, last, nullptr, length);
+        if (loop.pFirst == nullptr) {
+            loop.pFirst = last;
+        }
+        loop.pLast = last;
+    }
+    loop.UpDateLacet();
+    EXPECT_TRUE(sawWindow);
+    EXPECT_TRUE(vorn::LastSearchStopped());
+    EXPECT_EQ(vorn::ProgressWindow(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(hdFrame));
+    EXPECT_TRUE(loop.Valide);
+
+    // Unwatched, the same search runs to its end.
+    vorn::SetProgressClock({});
+    loop.UpDateLacet();
+    vorn::SetSearchThreads(0);
+    EXPECT_FALSE(vorn::LastSearchStopped());
+    EXPECT_FALSE(loop.ListCarre.empty());
+}
+
 }  // namespace
