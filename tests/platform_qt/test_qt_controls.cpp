@@ -6,6 +6,7 @@
 #include "tests/platform_qt/QtTestSupport.h"
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 namespace vorn::platform::qt::testing {
 namespace {
@@ -13,12 +14,26 @@ namespace {
 constexpr int kEditId = 1;
 constexpr int kOkId = 4;
 int g_commandsSeen = 0;
+WNDPROC g_editProc = nullptr;
+int g_wheelDelta = 0;
+
+// The dialogs subclass their edit field to step the number with the wheel.
+LRESULT CALLBACK wheelEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_MOUSEWHEEL) {
+        g_wheelDelta = GET_WHEEL_DELTA_WPARAM(wp);
+        return 1;
+    }
+    return CallWindowProcA(g_editProc, hwnd, msg, wp, lp);
+}
 
 INT_PTR CALLBACK unitsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
 {
     switch (msg) {
         case WM_INITDIALOG:
             SetDlgItemInt(dlg, kEditId, 50, FALSE);
+            g_editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+                GetDlgItem(dlg, kEditId), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(wheelEditProc)));
             return TRUE;
         case WM_COMMAND:
             ++g_commandsSeen;
@@ -161,6 +176,43 @@ TEST_F(QtControlsTest, TabMovesTheLayerFocusAndQtFocusFollows)
     EXPECT_EQ(focusAfterTab, okButton);
     EXPECT_FALSE(editKeptQtFocus);
     EXPECT_EQ(result, 50);
+}
+
+TEST_F(QtControlsTest, WheelOverTheFieldReachesItsSubclassedProcedure)
+{
+    registerUnitsDialog();
+    HWND owner = makeTopLevel(DefWindowProcA, 300, 200);
+    g_wheelDelta = 0;
+    UserScript user({
+                        [&] {
+                            auto* dlg = visibleTopLevel<DialogWindow>();
+                            auto* edit = dlg != nullptr ? dlg->findChild<EditControl*>() : nullptr;
+                            if (edit == nullptr || !edit->hasFocus()) {
+                                return false;
+                            }
+                            const QPointF at(3, 3);
+                            QWheelEvent wheel(at, edit->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                              false);
+                            QApplication::sendEvent(edit, &wheel);
+                            return true;
+                        },
+                        [&] {
+                            if (g_wheelDelta == 0) {
+                                return false;
+                            }
+                            visibleTopLevel<DialogWindow>()->findChild<ButtonControl*>()->click();
+                            return true;
+                        },
+                    },
+                    [] {
+                        if (auto* dlg = visibleTopLevel<DialogWindow>()) {
+                            dlg->close();
+                        }
+                    });
+    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(700), owner, unitsProc, 0);
+    EXPECT_FALSE(user.gaveUp());
+    EXPECT_EQ(g_wheelDelta, 120);
 }
 
 TEST_F(QtControlsTest, DialogCloseBoxReachesTheDialogProcedure)
