@@ -30,6 +30,8 @@ namespace {
 using detail::key;
 using detail::state;
 
+constexpr std::size_t kGraveyardKept = 4096;
+
 LONG clampLong(long long v)
 {
     return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX));
@@ -431,7 +433,14 @@ void finishRecord(HWND hwnd)
     s.paintCandidates.erase(key(hwnd));
     std::unique_ptr<Window> rec = std::move(it->second);
     s.windows.erase(it);
+    // A dead record is kept for a while in case a caller up the stack still
+    // points at it; thousands of destructions later nobody can.
+    rec->classData.reset();
     s.graveyard.push_back(std::move(rec));
+    if (s.graveyard.size() > kGraveyardKept) {
+        s.graveyard.erase(s.graveyard.begin(),
+                          s.graveyard.begin() + static_cast<std::ptrdiff_t>(kGraveyardKept / 2));
+    }
     activeHost().windowDestroyed(hwnd);
 }
 
