@@ -7,8 +7,9 @@
 // Lifetime rule for code built on this file: a Window* is valid only until
 // the next call that can run a window procedure (SendMessageA, DestroyWindow,
 // SetFocus, ...). Look the handle up again afterwards. Destroyed records are
-// kept (flagged) until the outermost message returns, so a pointer held across
-// a procedure never dangles, but it must be checked with `alive()`.
+// kept (flagged) for a while, at least until the outermost message returns,
+// so a pointer held across a procedure does not dangle at once; but it must
+// be checked with `alive()`, and looking the handle up again is the rule.
 #pragma once
 
 #include "platform/core/core.h"
@@ -88,7 +89,8 @@ struct Window {
     bool destroyed = false;   // WM_NCDESTROY sent; the handle is dead
 
     // State kept by the implementation of the window's class (dialog, MDI
-    // client, edit, status bar...). Freed with the record.
+    // client, edit, status bar...). Freed once the window has had its
+    // WM_NCDESTROY.
     std::shared_ptr<void> classData;
 
     bool alive() const { return !destroyed; }
