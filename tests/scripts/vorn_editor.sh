@@ -45,12 +45,16 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         sleep 0.1
     done
     [[ -n "$win" ]] || { echo "no Vorn window appeared" >&2; exit 1; }
-    sleep 1.5
+    sleep 2.5
     xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
     sleep 0.5
     xdotool key F5
-    sleep 0.7
-    import -window root "$VORN_SQUARE_SHOT" || true
+    # The square is painted when the editor gets to it: look a few times.
+    for _ in $(seq 1 20); do
+        sleep 0.25
+        import -window root "$VORN_SQUARE_SHOT" || continue
+        (( $(convert "$VORN_SQUARE_SHOT" txt:- | grep -ci "#0000FF" || true) >= 40 )) && break
+    done
     xdotool key Right
     sleep 0.5
     xdotool key ctrl+s
