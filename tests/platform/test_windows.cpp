@@ -493,6 +493,12 @@ TEST_F(Visibility, ShowWindowReportsThePreviousStateAndSendsShowWindowOnChange)
     EXPECT_FALSE(ShowWindow(c, SW_HIDE));
     EXPECT_FALSE(ShowWindow(c, 99));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    EXPECT_TRUE(IsWindowVisible(c));
+    EXPECT_NE(GetWindowLongPtrA(c, GWL_STYLE) & WS_VISIBLE, 0);
+    SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
+    EXPECT_FALSE(IsWindowVisible(c));
+    EXPECT_EQ(GetWindowLongPtrA(c, GWL_STYLE) & WS_VISIBLE, 0);
 }
 
 TEST_F(Visibility, ShowingATopLevelWindowActivatesAndFocusesIt)
@@ -583,6 +589,29 @@ TEST_F(TextAndValues, WindowLongsReadBackAndBadIndexesFail)
     }
     SetLastError(0);
     EXPECT_EQ(GetWindowLongA(c, GWL_WNDPROC), 0) << "a pointer does not fit 32 bits";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+}
+
+TEST_F(TextAndValues, ExtraBytesOfTheClassHoldValues)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.cbWndExtra = static_cast<int>(2 * sizeof(LONG_PTR));
+    wc.lpszClassName = "Extra";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND w = CreateWindowExA(0, "Extra", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(GetWindowLongPtrA(w, 0), 0) << "zero at first";
+    EXPECT_EQ(SetWindowLongPtrA(w, DWLP_MSGRESULT, 11), 0);
+    EXPECT_EQ(SetWindowLongPtrA(w, sizeof(LONG_PTR), 22), 0);
+    EXPECT_EQ(GetWindowLongPtrA(w, 0), 11);
+    EXPECT_EQ(GetWindowLongPtrA(w, sizeof(LONG_PTR)), 22);
+    SetLastError(0);
+    EXPECT_EQ(GetWindowLongPtrA(w, sizeof(LONG_PTR) + 1), 0) << "would read past the bytes";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+    EXPECT_EQ(SetWindowLongA(w, 12, 5), 0);
+    EXPECT_EQ(GetWindowLongA(w, 12), 5);
+    EXPECT_EQ(GetWindowLongA(w, 13), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
 }
 
