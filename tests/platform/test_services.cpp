@@ -134,6 +134,34 @@ TEST(LocalMemory, BlocksAreZeroedLockedAndFreed)
     EXPECT_EQ(LocalFree(nullptr), nullptr);
 }
 
+TEST(ScopedHost, EachScopeStartsWithACleanWindowManager)
+{
+    HWND left = nullptr;
+    int destroyedSeen = 0;
+    {
+        ScopedHeadlessHost scope;
+        ASSERT_NE(registerRecordingClass("Scoped"), 0);
+        left = CreateWindowExA(0, "Scoped", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 10, 10,
+                               nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(host(), &scope.host());
+        PostMessageA(left, WM_USER, 0, 0);
+        journal().clear();
+    }
+    for (const Logged& l : journal()) {
+        destroyedSeen += l.msg == WM_NCDESTROY;
+    }
+    EXPECT_EQ(destroyedSeen, 1) << "the window was destroyed with its scope";
+    EXPECT_EQ(host(), nullptr);
+    ScopedHeadlessHost next;
+    EXPECT_FALSE(IsWindow(left));
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_NE(registerRecordingClass("Scoped"), 0) << "classes went too";
+    journal().clear();
+    EXPECT_EQ(next->pump(), 0) << "and the queue";
+    EXPECT_TRUE(journal().empty());
+}
+
 using Cursor = HeadlessTest;
 
 TEST_F(Cursor, PositionComesFromTheHost)
