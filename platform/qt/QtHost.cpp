@@ -385,6 +385,9 @@ void QtHost::apply(const WindowState& state, bool zOrderChanged, bool withInsets
     if (w->isVisibleTo(w->parentWidget() != nullptr ? w->parentWidget() : w) != state.visible ||
         (w->isWindow() && w->isVisible() != state.visible)) {
         w->setVisible(state.visible);
+        if (!state.visible && w->isWindow()) {
+            activateFocusWindowLater();
+        }
     }
     if (zOrderChanged) {
         w->raise();
@@ -418,6 +421,9 @@ void QtHost::windowDestroyed(HWND hwnd)
         }
     }
     if (m.outer != nullptr) {
+        if (m.outer->isWindow() && m.outer->isVisible()) {
+            activateFocusWindowLater();
+        }
         // Deleted later: the destruction may run inside one of the widget's
         // own event handlers (its close box).
         m.outer->hide();
@@ -836,6 +842,27 @@ void QtHost::syncFocus()
         }
     }
     --applying_;
+}
+
+void QtHost::activateFocusWindowLater()
+{
+    // When a dialog or box of ours goes, the window that holds the layer's
+    // focus must take the keyboard again, or keys would reach no window.
+    QTimer::singleShot(0, this, [this] {
+        HWND h = keyboardTarget();
+        const Mirror* m = mirror(h);
+        while (m != nullptr && m->parent != nullptr && mirror(m->parent) != nullptr) {
+            h = m->parent;
+            m = mirror(h);
+        }
+        if (m == nullptr || m->outer == nullptr || !m->outer->isVisible()) {
+            return;
+        }
+        QWidget* active = QApplication::activeWindow();
+        if (active == nullptr || (active != m->outer && isOurWindowWidget(active))) {
+            m->outer->activateWindow();
+        }
+    });
 }
 
 bool QtHost::waitForInput(bool block)

@@ -110,6 +110,7 @@ private:
     void flushPaints();
     void paintTree(HWND hwnd);
     void syncFocus();
+    void activateFocusWindowLater();
     bool handleKey(QWidget* widget, QKeyEvent* event);
     bool handleWheel(QWidget* widget, QWheelEvent* event);
     bool isOurWindowWidget(const QWidget* widget) const;
