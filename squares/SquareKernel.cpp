@@ -19,7 +19,7 @@ inline std::uint32_t Bit(const std::uint32_t* words, std::uint32_t i)
 // Branch-free: about one pair in ten has its C among the points, too often
 // and too irregularly for a branch to be predicted.
 void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, std::uint32_t xa,
-                  std::uint32_t ya, std::int32_t, std::uint8_t* masks)
+                  std::uint32_t ya, std::int32_t minRank, std::uint8_t* masks)
 {
     const std::uint32_t dxBase = xa + ya, dyBase = ya - xa;
     const std::uint32_t w = d.width, h = d.height;
@@ -32,7 +32,14 @@ void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, st
             const std::uint32_t in = (cx < w) & (cy < h) & (dx < w) & (dy < h);
             const std::uint32_t ci = in ? cy * w + cx : 0;
             const std::uint32_t di = in ? dy * w + dx : 0;
-            mask |= (in & Bit(d.words, ci) & Bit(d.words, di)) << k;
+            std::uint32_t hit;
+            if (d.ranks != nullptr) {
+                // Exact, like the vector loop over ranks.
+                hit = static_cast<std::uint32_t>(d.ranks[ci] > minRank && d.ranks[di] > minRank);
+            } else {
+                hit = Bit(d.words, ci) & Bit(d.words, di);
+            }
+            mask |= (in & hit) << k;
         }
         masks[g] = static_cast<std::uint8_t>(mask);
     }

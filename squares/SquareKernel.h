@@ -38,16 +38,16 @@ inline constexpr std::uint32_t kMaxSide = std::uint32_t{1} << 28;
 inline constexpr std::uint32_t kFarAway = std::uint32_t{1} << 30;
 
 // For the B of ranks begin .. begin + 8 * groups - 1: bit k of masks[j] is
-// set when the B of rank begin + 8 j + k has C and D among the points. A
-// set bit is a candidate only: the caller still checks that C and D come
-// after A (rank > minRank), which some versions already ensure.
+// set when the B of rank begin + 8 j + k has C and D among the points. With
+// ranks in `data` a bit is set only when C and D also come after A (rank
+// above minRank); without, the caller checks that.
 using MarkFunction = void (*)(const KernelData& data, std::size_t begin, std::size_t groups,
                               std::uint32_t xa, std::uint32_t ya, std::int32_t minRank,
                               std::uint8_t* masks);
 
 // The fastest version this processor runs for the tables that `data` has.
 MarkFunction ChooseMarkFunction(const KernelData& data);
-// The portable version, always available; uses the bitmap alone.
+// The portable version, always available; exact too when given ranks.
 void MarkPortable(const KernelData& data, std::size_t begin, std::size_t groups, std::uint32_t xa,
                   std::uint32_t ya, std::int32_t minRank, std::uint8_t* masks);
 

@@ -119,6 +119,7 @@ public:
             kernel_.height = static_cast<std::uint32_t>(box_.Height());
             kernel_.words = bitmap_[0].Words();
             ChooseKernelTables(index);
+            BuildBlockRanges();
         } else if (useBitmap_) {
             su_.resize(m);
             sv_.resize(m);
@@ -132,6 +133,25 @@ public:
     std::size_t Size() const { return pts_.x.size(); }
 
 private:
+    void BuildBlockRanges()
+    {
+        const std::size_t m = pts_.x.size();
+        blocks_.assign((m >> kBlockShift) + 1, BlockRange{});
+        for (std::size_t i = 0; i < m; ++i) {
+            BlockRange& r = blocks_[i >> kBlockShift];
+            const auto X = static_cast<std::int32_t>(kX_[i]);
+            const auto Y = static_cast<std::int32_t>(kY_[i]);
+            r.minX = std::min(r.minX, X);
+            r.maxX = std::max(r.maxX, X);
+            r.minY = std::min(r.minY, Y);
+            r.maxY = std::max(r.maxY, Y);
+            r.minU = std::min(r.minU, X - Y);
+            r.maxU = std::max(r.maxU, X - Y);
+            r.minV = std::min(r.minV, X + Y);
+            r.maxV = std::max(r.maxV, X + Y);
+        }
+    }
+
     // A small dense box gains from ranks in the vector loop; a box mostly
     // empty gains from the tiles.
     void ChooseKernelTables(SearchIndex index)
@@ -142,7 +162,7 @@ private:
         bool tiles = false;
         if (index == SearchIndex::Vector || index == SearchIndex::Portable) {
             ranks = false;
-        } else if (index == SearchIndex::VectorRanks) {
+        } else if (index == SearchIndex::VectorRanks || index == SearchIndex::PortableRanks) {
             ranks = useRankGrid_;
         }
         if (!ranks && index != SearchIndex::Vector && index != SearchIndex::Portable) {
@@ -168,8 +188,8 @@ private:
         if (ranks) {
             kernel_.ranks = rankGrid_.data();
         }
-        mark_ = index == SearchIndex::Portable ? &detail::MarkPortable
-                                               : detail::ChooseMarkFunction(kernel_);
+        const bool portable = index == SearchIndex::Portable || index == SearchIndex::PortableRanks;
+        mark_ = portable ? &detail::MarkPortable : detail::ChooseMarkFunction(kernel_);
     }
 
 public:
@@ -205,21 +225,50 @@ private:
         out.push_back(sq);
     }
 
+    // Whether some B of the block could have both C and D inside the box,
+    // judged from the ranges of its coordinates alone. Consecutive ranks
+    // follow the loop, so a block covers a small stretch of it and the
+    // ranges are tight; for one A most blocks fall outside.
+    bool BlockMayHold(std::size_t block, std::int64_t xa, std::int64_t ya) const
+    {
+        const BlockRange& r = blocks_[block];
+        const std::int64_t w = kernel_.width, h = kernel_.height;
+        return r.maxU + ya >= 0 && r.minU + ya < w &&        // C.x
+               r.maxV - xa >= 0 && r.minV - xa < h &&        // C.y
+               r.minY <= xa + ya && r.maxY > xa + ya - w &&  // D.x
+               r.maxX >= xa - ya && r.minX < xa - ya + h;    // D.y
+    }
+
     void ForAKernel(std::size_t a, std::vector<CSQ>& out) const
     {
-        constexpr std::size_t kBlock = 4096;  // candidates per call: masks stay in L1
-        std::uint8_t masks[kBlock / 8];
+        constexpr std::size_t kRun = 4096;  // candidates per call: masks stay in L1
+        std::uint8_t masks[kRun / 8];
         const std::size_t m = pts_.x.size();
         const std::uint32_t xa = kX_[a], ya = kY_[a];
         const auto ra = static_cast<std::int32_t>(a);
-        for (std::size_t begin = a + 1; begin < m; begin += kBlock) {
-            const std::size_t count = std::min(kBlock, m - begin);
-            const std::size_t groups = (count + 7) / 8;
+        std::size_t begin = a + 1;
+        while (begin < m) {
+            // Skip the blocks that cannot hold a square, then take the run
+            // of blocks that might.
+            const std::size_t blockEnd = std::min(((begin >> kBlockShift) + 1) << kBlockShift, m);
+            if (!BlockMayHold(begin >> kBlockShift, xa, ya)) {
+                begin = blockEnd;
+                continue;
+            }
+            std::size_t end = blockEnd;
+            while (end < m && end - begin < kRun && BlockMayHold(end >> kBlockShift, xa, ya)) {
+                end = std::min(end + (std::size_t{1} << kBlockShift), m);
+            }
+            end = std::min(end, begin + kRun);
+            const std::size_t groups = (end - begin + 7) / 8;
             mark_(kernel_, begin, groups, xa, ya, ra, masks);
             for (std::size_t g = 0; g < groups; ++g) {
                 for (unsigned bits = masks[g]; bits != 0; bits &= bits - 1) {
                     const std::size_t b =
                         begin + 8 * g + static_cast<unsigned>(std::countr_zero(bits));
+                    if (b >= end) {
+                        break;  // the last group reaches into the next run
+                    }
                     // Offsets are true values: the sides are far below 2^31.
                     const auto cxo = static_cast<std::int32_t>(ku_[b] + ya);
                     const auto cyo = static_cast<std::int32_t>(kv_[b] - xa);
@@ -227,12 +276,15 @@ private:
                     const auto dyo = static_cast<std::int32_t>(ya - xa + kX_[b]);
                     const std::int64_t cx = cxo + box_.minX, cy = cyo + box_.minY;
                     const std::int64_t dx = dxo + box_.minX, dy = dyo + box_.minY;
-                    if (RankAt(cx, cy) <= ra || RankAt(dx, dy) <= ra) {
+                    // With the ranks in the vector loop its answer is exact.
+                    if (kernel_.ranks == nullptr &&
+                        (RankAt(cx, cy) <= ra || RankAt(dx, dy) <= ra)) {
                         continue;  // found already from a corner listed earlier
                     }
                     Emit(a, b, cx, cy, dx, dy, out);
                 }
             }
+            begin = end;
         }
     }
 
@@ -314,6 +366,14 @@ private:
     detail::KernelData kernel_;
     detail::MarkFunction mark_ = nullptr;
     std::vector<std::uint32_t> ku_, kv_, kX_, kY_, tiles_;
+    // Ranges of the coordinates of each block of consecutive ranks. An
+    // empty range (min above max) never holds anything.
+    struct BlockRange {
+        std::int32_t minU = INT32_MAX, maxU = INT32_MIN, minV = INT32_MAX, maxV = INT32_MIN;
+        std::int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+    };
+    static constexpr unsigned kBlockShift = 6;
+    std::vector<BlockRange> blocks_;
     std::vector<Bitmap> bitmap_;   // zero or one
     std::vector<PointHash> hash_;  // zero or one
     std::vector<std::int32_t> rankGrid_;

@@ -41,9 +41,11 @@ struct SearchRun {
 const std::vector<SearchRun>& Runs()
 {
     static const std::vector<SearchRun> runs = {
-        {1, 0, SearchIndex::Automatic}, {2, 5, SearchIndex::Automatic}, {5, 2, SearchIndex::Vector},
-        {1, 3, SearchIndex::Portable},  {3, 4, SearchIndex::Bitmap},    {2, 3, SearchIndex::Hash},
-        {0, 0, SearchIndex::Automatic},
+        {1, 0, SearchIndex::Automatic},     {2, 5, SearchIndex::Automatic},
+        {5, 2, SearchIndex::Vector},        {2, 7, SearchIndex::VectorTiles},
+        {3, 9, SearchIndex::VectorRanks},   {1, 3, SearchIndex::Portable},
+        {2, 6, SearchIndex::PortableRanks}, {3, 4, SearchIndex::Bitmap},
+        {2, 3, SearchIndex::Hash},          {0, 0, SearchIndex::Automatic},
     };
     return runs;
 }
@@ -108,6 +110,24 @@ TEST(Differential, RandomChains)
         // Every chain on one thread, and in turn on each of the other ways.
         const std::size_t other = 1 + static_cast<std::size_t>(round) % (Runs().size() - 1);
         CheckChain(lengths, Describe(lengths), {Runs()[0], Runs()[other]});
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// Fewer, longer chains: several hundred points, so that the search works
+// through many blocks of candidates and skips some.
+TEST(Differential, LongerRandomChains)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> len(-10, 10);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<int> lengths(20);
+        for (int& l : lengths) {
+            l = len(rng);
+        }
+        CheckChain(lengths, Describe(lengths));
         if (HasFatalFailure()) {
             return;
         }
@@ -205,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Adversarial{"TouchesItself", {4, 2, -2, -2, -2, 3, 1, -3}},
                       Adversarial{"ZeroLengthEverywhere", {0, 3, 0, 0, 3, 0, -3, -3, 0, 0, 0}},
                       Adversarial{"BigSquareLoop", {12, 12, -12, -12}},
+                      Adversarial{"BigSparseSquare", {40, 40, -40, -40}},
+                      Adversarial{"WideFlatLoop", {70, 3, -70, -3}},
                       Adversarial{"Staircase", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -5, -5}},
                       Adversarial{"NegativeQuadrant", {-5, -4, 2, 1, 3, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
