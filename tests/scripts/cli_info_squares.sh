@@ -2,6 +2,10 @@
 # vorn-cli info and squares: outputs, JSON, exit codes and error lines.
 set -u
 CLI="${VORN_BUILD_DIR:?}/cli/vorn-cli"
+if [ ! -x "$CLI" ]; then
+    echo "FAIL: no vorn-cli at $CLI" >&2
+    exit 1
+fi
 failures=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
