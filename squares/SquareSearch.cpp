@@ -96,6 +96,9 @@ public:
             pts_.y.push_back(p.y);
         }
         const std::size_t m = pts_.x.size();
+        if (!useBitmap_) {
+            BuildHashTiles();
+        }
         useKernel_ = useBitmap_ && index != SearchIndex::Bitmap &&
                      box_.Width() <= detail::kMaxSide && box_.Height() <= detail::kMaxSide;
         if (useKernel_) {
@@ -334,6 +337,38 @@ private:
         }
     }
 
+    // A box too big for a bitmap is covered by tiles of 2^shift cells a
+    // side, as small as keeps their bitmap within 8 MB; a loop crosses few
+    // of them.
+    void BuildHashTiles()
+    {
+        unsigned shift = 4;
+        while (((box_.Width() >> shift) + 1) * ((box_.Height() >> shift) + 1) >
+               (std::uint64_t{1} << 26)) {
+            ++shift;
+        }
+        hashTileShift_ = shift;
+        hashTilesPerRow_ = (box_.Width() >> shift) + 1;
+        const std::uint64_t count = hashTilesPerRow_ * ((box_.Height() >> shift) + 1);
+        hashTiles_.assign(static_cast<std::size_t>((count + 31) / 32), 0);
+        for (std::size_t i = 0; i < pts_.x.size(); ++i) {
+            const std::uint64_t t = HashTile(pts_.x[i], pts_.y[i]);
+            hashTiles_[t >> 5] |= std::uint32_t{1} << (t & 31);
+        }
+    }
+    std::uint64_t HashTile(std::int64_t x, std::int64_t y) const
+    {
+        const auto tx = static_cast<std::uint64_t>(x - box_.minX) >> hashTileShift_;
+        const auto ty = static_cast<std::uint64_t>(y - box_.minY) >> hashTileShift_;
+        return ty * hashTilesPerRow_ + tx;
+    }
+    // (x, y) inside the box.
+    bool TileHolds(std::int64_t x, std::int64_t y) const
+    {
+        const std::uint64_t t = HashTile(x, y);
+        return (hashTiles_[t >> 5] >> (t & 31)) & 1u;
+    }
+
     void ForAHash(std::size_t a, std::vector<CSQ>& out) const
     {
         const std::int64_t ax = pts_.x[a], ay = pts_.y[a];
@@ -345,14 +380,14 @@ private:
             if (cx < box_.minX || cx > box_.maxX || cy < box_.minY || cy > box_.maxY) {
                 continue;  // outside the box, so not a point (nor a 32-bit value)
             }
-            if (RankAt(cx, cy) <= ra) {
-                continue;
-            }
             const std::int64_t dx = ax - (by - ay), dy = ay + (bx - ax);
             if (dx < box_.minX || dx > box_.maxX || dy < box_.minY || dy > box_.maxY) {
                 continue;
             }
-            if (RankAt(dx, dy) <= ra) {
+            if (!TileHolds(cx, cy) || !TileHolds(dx, dy)) {
+                continue;  // an empty stretch of the box: no need to ask the hash
+            }
+            if (RankAt(cx, cy) <= ra || RankAt(dx, dy) <= ra) {
                 continue;
             }
             Emit(a, b, cx, cy, dx, dy, out);
@@ -360,6 +395,9 @@ private:
     }
 
     Box box_;
+    std::vector<std::uint32_t> hashTiles_;
+    unsigned hashTileShift_ = 0;
+    std::uint64_t hashTilesPerRow_ = 0;
     bool useBitmap_ = false;
     bool useRankGrid_ = false;
     bool useKernel_ = false;
