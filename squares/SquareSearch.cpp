@@ -22,6 +22,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "squares/CarreFunctions.h"
@@ -40,8 +41,25 @@ namespace {
 // pairs per thread, more threads would cost more than they save.
 constexpr std::uint64_t kPairsPerThread = std::uint64_t{1} << 19;
 
+// More threads than this only add their cost, whatever was asked for.
+constexpr std::size_t kMaxThreads = 256;
+
 // Membership bitmaps up to 128 MB; beyond that the points are hashed.
 constexpr std::uint64_t kMaxBitmapCells = std::uint64_t{1} << 30;
+// Below that, the box of a long thin loop (a staircase, a long diagonal band)
+// can still be mostly empty: its bitmap would cost far more than the points.
+// A bitmap is taken only while it stays within what the hash of the same
+// points costs anyway (16-byte slots, at most half full: 32 bytes a point,
+// 256 cells), or within 4 MB, so that memory follows the loop, not its box.
+constexpr std::uint64_t kBitmapCellsPerPoint = 256;
+constexpr std::uint64_t kAlwaysBitmapCells = std::uint64_t{1} << 25;
+
+bool BitmapFits(const Box& box, std::size_t points)
+{
+    const std::uint64_t cells = box.Cells();
+    return cells <= kMaxBitmapCells &&
+           (cells <= kAlwaysBitmapCells || cells / kBitmapCellsPerPoint <= points);
+}
 // A rank per cell (4 bytes): up to 16 MB, or up to 128 MB when the box has
 // no more than 16 cells per point; otherwise ranks are hashed.
 constexpr std::uint64_t kMaxRankCells = std::uint64_t{1} << 24;
@@ -59,7 +77,7 @@ public:
             box_.Add(p.x, p.y);
         }
         const std::uint64_t cells = box_.Cells();
-        useBitmap_ = cells <= kMaxBitmapCells && index != SearchIndex::Hash;
+        useBitmap_ = BitmapFits(box_, points.size()) && index != SearchIndex::Hash;
         if (useBitmap_) {
             bitmap_.emplace_back(box_);
             useRankGrid_ = cells <= kMaxRankCells / 4 ||
@@ -467,7 +485,7 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
         c.endA = a;
         chunks.push_back(std::move(c));
     }
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, chunks.size()));
+    threads = static_cast<unsigned>(std::min<std::size_t>({threads, chunks.size(), kMaxThreads}));
 
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
@@ -513,7 +531,11 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
     std::vector<std::thread> workers;
     workers.reserve(threads - 1);
     for (unsigned t = 1; t < threads; ++t) {
-        workers.emplace_back(runChunks, false);
+        try {
+            workers.emplace_back(runChunks, false);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones running share the work
+        }
     }
     runChunks(true);
     for (std::thread& t : workers) {
