@@ -132,9 +132,9 @@ enum class SearchIndex {
 };
 
 struct SearchOptions {
-    // Worker threads: 0 uses every core when the point array is big enough
-    // to gain from it, 1 stays on the calling thread. The list is the same
-    // whatever the count.
+    // Worker threads: 0 uses as many cores as the size of the search pays
+    // for, 1 stays on the calling thread; never more than 256, nor more than
+    // the system grants. The list is the same whatever the count.
     unsigned threads = 0;
     // Called on the calling thread now and then with the work done so far
     // and the total (in pairs of points tried); answering false stops the
