@@ -67,7 +67,12 @@ void ListOne(Lacet* pLacet, std::vector<CP>& ListPoints)
     if (searching == pLacet) {
         pLacet->ListCarre.swap(Found);
         lastStopped = !complete;
+        pLacet->SearchStopped = !complete;
     }
+    // What is left here is the loop's previous list (or the squares of a
+    // loop that died meanwhile): kept, its room would follow into the next
+    // loop's list, and a small loop would hold on to a huge one's memory.
+    std::vector<CSQ>().swap(Found);
     searching = nullptr;
 }
 

@@ -73,6 +73,10 @@ public:
     CSQ KeptCarre;
     int UnitX = 50;
     int UnitY = -50;
+    // The last square search of this loop was stopped before its end (the
+    // user's Cancel): ListCarre holds only the squares found until then. The
+    // next search that runs to its end clears it.
+    bool SearchStopped = false;
 
     Lacet();
     ~Lacet();
@@ -145,7 +149,7 @@ void SetSearchProgress(SearchProgress progress);
 void SetSearchThreads(unsigned threads);
 
 // Whether the last GenererListPoints had its square search stopped by the
-// progress callback.
+// progress callback. Each loop keeps its own answer in SearchStopped.
 bool LastSearchStopped();
 
 // Why the last GenererListPoints could not walk its chain (Ok when it did):

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -100,7 +101,14 @@ void Lacet::UpDateStatusBar(HWND status)
 {
     char text[40];
     std::snprintf(text, sizeof text, "Nombre de Carré : %d", static_cast<int>(ListCarre.size()));
-    SendMessageA(status, SB_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    if (SearchStopped) {
+        // A cancelled search listed only part of the squares: the count says
+        // so, so that nobody takes it for the loop's whole answer.
+        const std::string partial = std::string(text) + vorn::kSearchStoppedMark;
+        SendMessageA(status, SB_SETTEXT, 0, reinterpret_cast<LPARAM>(partial.c_str()));
+    } else {
+        SendMessageA(status, SB_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    }
     SendMessageA(status, SB_SETTEXT, 2,
                  reinterpret_cast<LPARAM>(Valide ? "Lacet Valide" : "Lacet Non Valide"));
     std::snprintf(text, sizeof text, "Nombre de Ligne : %d", GetLacetSize(this));

@@ -16,4 +16,8 @@ inline constexpr const char* kNoSquareCaption = "QVorn";
 // without squares; the request is consumed by the call.
 bool TakeNoSquareWarning(const Lacet* loop);
 
+// Follows the square count in the status bar while the loop's last search
+// was cancelled (Lacet::SearchStopped).
+inline constexpr const char* kSearchStoppedMark = " (recherche interrompue)";
+
 }  // namespace vorn
