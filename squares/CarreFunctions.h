@@ -122,13 +122,15 @@ std::uint64_t CountLatticePoints(const std::vector<int>& lengths);
 // automatic choice.
 enum class SearchIndex {
     Automatic,
-    Vector,         // bitmap, eight pairs at a time where the processor can
-    VectorTiles,    // the same, with a bitmap of occupied tiles in front
-    VectorRanks,    // the same, over a table of ranks instead of the bitmap
-    Portable,       // bitmap, the vector loop one pair at a time
-    PortableRanks,  // the same over the table of ranks
-    Bitmap,         // bitmap, plain loop in 64-bit arithmetic
-    Hash,           // hash of the points, for sparse boxes
+    Vector,          // bitmap, eight pairs at a time where the processor can
+    VectorTiles,     // the same, with a bitmap of occupied tiles in front
+    VectorRanks,     // the same, over a table of ranks instead of the bitmap
+    Portable,        // bitmap, the vector loop one pair at a time
+    PortableRanks,   // the same over the table of ranks
+    Bitmap,          // bitmap, plain loop in 64-bit arithmetic
+    Sparse,          // hash of the points; tiles in the vector loop name the candidates
+    PortableSparse,  // the same, one pair at a time
+    Hash,            // hash of the points, plain loop in 64-bit arithmetic
 };
 
 struct SearchOptions {

@@ -33,7 +33,11 @@ void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, st
             const std::uint32_t ci = in ? cy * w + cx : 0;
             const std::uint32_t di = in ? dy * w + dx : 0;
             std::uint32_t hit;
-            if (d.ranks != nullptr) {
+            if (d.words == nullptr) {
+                const std::uint32_t sh = d.tileShift;
+                hit = Bit(d.tiles, in ? (cy >> sh) * d.tilesPerRow + (cx >> sh) : 0) &
+                      Bit(d.tiles, in ? (dy >> sh) * d.tilesPerRow + (dx >> sh) : 0);
+            } else if (d.ranks != nullptr) {
                 // Exact, like the vector loop over ranks.
                 hit = static_cast<std::uint32_t>(d.ranks[ci] > minRank && d.ranks[di] > minRank);
             } else {
@@ -60,10 +64,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Bits(const int* ta
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i TileOf(__m256i x, __m256i y,
-                                                                     __m256i tilesPerRow)
+                                                                     __m256i tilesPerRow,
+                                                                     __m128i shift)
 {
-    return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(y, kTileShift), tilesPerRow),
-                            _mm256_srli_epi32(x, kTileShift));
+    return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srl_epi32(y, shift), tilesPerRow),
+                            _mm256_srl_epi32(x, shift));
 }
 
 // Eight B at a time. The offsets are true values in int32 (sides below
@@ -81,6 +86,7 @@ __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t b
     const __m256i vw = _mm256_set1_epi32(static_cast<int>(d.width));
     const __m256i vh = _mm256_set1_epi32(static_cast<int>(d.height));
     const __m256i vtw = _mm256_set1_epi32(static_cast<int>(d.tilesPerRow));
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(d.tileShift));
     const __m256i vmin = _mm256_set1_epi32(minRank);
     const __m256i minus1 = _mm256_set1_epi32(-1);
     const __m256i one = _mm256_set1_epi32(1);
@@ -110,11 +116,15 @@ __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t b
             continue;
         }
         if constexpr (kTiles) {
-            const __m256i both = _mm256_and_si256(Bits(tiles, TileOf(cx, cy, vtw), in),
-                                                  Bits(tiles, TileOf(dx, dy, vtw), in));
+            const __m256i both = _mm256_and_si256(Bits(tiles, TileOf(cx, cy, vtw, shift), in),
+                                                  Bits(tiles, TileOf(dx, dy, vtw, shift), in));
             in = _mm256_and_si256(in, _mm256_cmpeq_epi32(both, one));
             if (_mm256_testz_si256(in, in)) {
                 masks[g] = 0;
+                continue;
+            }
+            if (words == nullptr) {
+                masks[g] = static_cast<std::uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(in)));
                 continue;
             }
         }
@@ -139,6 +149,9 @@ MarkFunction ChooseMarkFunction(const KernelData& data)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (!avx2) {
         return &MarkPortable;
+    }
+    if (data.words == nullptr) {
+        return &MarkAvx2<true, false>;  // tiles alone
     }
     if (data.ranks != nullptr) {
         return data.tiles != nullptr ? &MarkAvx2<true, true> : &MarkAvx2<false, true>;

@@ -18,19 +18,23 @@ struct KernelData {
     const std::uint32_t* X = nullptr;
     const std::uint32_t* Y = nullptr;
     std::uint32_t width = 0, height = 0;
-    const std::uint32_t* words = nullptr;  // bitmap of the points, row after row
-    // Optional, for boxes mostly empty: one bit per tile of 16 x 16 cells,
-    // set when the tile holds a point; most C and D of such a box fall in
-    // empty tiles and are dismissed without touching the big bitmap.
+    // Bitmap of the points, row after row. Null for a box too big for one:
+    // the tiles alone then name the candidates, which the caller looks up.
+    const std::uint32_t* words = nullptr;
+    // Optional with a bitmap, for boxes mostly empty: one bit per tile of
+    // 2^tileShift cells a side, set when the tile holds a point; most C and
+    // D of such a box fall in empty tiles and are dismissed without touching
+    // the big bitmap.
     const std::uint32_t* tiles = nullptr;
     std::uint32_t tilesPerRow = 0;
+    std::uint32_t tileShift = 4;
     // Optional, for small dense boxes: the rank of the point of each cell
     // (-1 for none). The vector loop then keeps only C and D ranked after
     // A, which in a dense box spares most of the work after it.
     const std::int32_t* ranks = nullptr;
 };
 
-inline constexpr unsigned kTileShift = 4;
+inline constexpr unsigned kTileShift = 4;  // tiles in front of a bitmap
 
 inline constexpr std::size_t kPadding = 8;
 inline constexpr std::uint32_t kMaxSide = std::uint32_t{1} << 28;

@@ -77,7 +77,9 @@ public:
             box_.Add(p.x, p.y);
         }
         const std::uint64_t cells = box_.Cells();
-        useBitmap_ = BitmapFits(box_, points.size()) && index != SearchIndex::Hash;
+        const bool sparseAsked =
+            index == SearchIndex::Sparse || index == SearchIndex::PortableSparse;
+        useBitmap_ = BitmapFits(box_, points.size()) && index != SearchIndex::Hash && !sparseAsked;
         if (useBitmap_) {
             bitmap_.emplace_back(box_);
             useRankGrid_ = cells <= kMaxRankCells / 4 ||
@@ -117,8 +119,11 @@ public:
         if (!useBitmap_) {
             BuildHashTiles();
         }
-        useKernel_ = useBitmap_ && index != SearchIndex::Bitmap &&
-                     box_.Width() <= detail::kMaxSide && box_.Height() <= detail::kMaxSide;
+        const bool sidesFit = box_.Width() <= detail::kMaxSide && box_.Height() <= detail::kMaxSide;
+        // Without a bitmap the tiles still let the vector loop name the few
+        // candidates worth a look in the hash.
+        const bool sparse = !useBitmap_ && index != SearchIndex::Hash && sidesFit;
+        useKernel_ = (useBitmap_ && index != SearchIndex::Bitmap && sidesFit) || sparse;
         if (useKernel_) {
             ku_.assign(m + detail::kPadding, detail::kFarAway);
             kv_.assign(m + detail::kPadding, detail::kFarAway);
@@ -138,8 +143,16 @@ public:
             kernel_.Y = kY_.data();
             kernel_.width = static_cast<std::uint32_t>(box_.Width());
             kernel_.height = static_cast<std::uint32_t>(box_.Height());
-            kernel_.words = bitmap_[0].Words();
-            ChooseKernelTables(index);
+            if (sparse) {
+                kernel_.tiles = hashTiles_.data();
+                kernel_.tilesPerRow = static_cast<std::uint32_t>(hashTilesPerRow_);
+                kernel_.tileShift = hashTileShift_;
+                mark_ = index == SearchIndex::PortableSparse ? &detail::MarkPortable
+                                                             : detail::ChooseMarkFunction(kernel_);
+            } else {
+                kernel_.words = bitmap_[0].Words();
+                ChooseKernelTables(index);
+            }
             BuildBlockRanges();
         } else if (useBitmap_) {
             su_.resize(m);

@@ -86,7 +86,8 @@ TEST_P(SquareTable, FastSearch)
     const SquareCase& c = GetParam();
     for (SearchIndex index : {SearchIndex::Automatic, SearchIndex::Vector, SearchIndex::VectorTiles,
                               SearchIndex::VectorRanks, SearchIndex::Portable,
-                              SearchIndex::PortableRanks, SearchIndex::Bitmap, SearchIndex::Hash}) {
+                              SearchIndex::PortableRanks, SearchIndex::Bitmap, SearchIndex::Sparse,
+                              SearchIndex::PortableSparse, SearchIndex::Hash}) {
         for (unsigned threads : {1u, 2u}) {
             std::vector<CSQ> squares(3);  // replaced, not appended to
             SearchOptions options;
