@@ -12,5 +12,8 @@ namespace vorn::cli {
 void AddInfoCommand(CLI::App& app);
 void AddSquaresCommand(CLI::App& app);
 void AddWriteCommand(CLI::App& app);
+void AddRandomCommand(CLI::App& app);
+void AddRenderCommand(CLI::App& app);
+void AddHuntCommand(CLI::App& app);
 
 }  // namespace vorn::cli

@@ -66,6 +66,9 @@ int main(int argc, char** argv)
     vorn::cli::AddInfoCommand(app);
     vorn::cli::AddSquaresCommand(app);
     vorn::cli::AddWriteCommand(app);
+    vorn::cli::AddRandomCommand(app);
+    vorn::cli::AddRenderCommand(app);
+    vorn::cli::AddHuntCommand(app);
     app.add_flag("--log", writeLog,
                  "Write the log file vorn-cli.log in the current folder, as the editor does");
     app.fallthrough();
