@@ -137,7 +137,7 @@ clihelp=$("$prefix/bin/vorn-cli" --help 2>&1) || fail "installed vorn-cli --help
 commands=$(awk '/^Subcommands:/ {on=1; next} on && /^  [a-z]/ {print $1}' <<<"$clihelp")
 [[ -n "$commands" ]] || fail "vorn-cli --help lists no commands"
 for c in $commands; do
-    sed -n '/^\.SH COMMANDS/,/^\.SH /p' "$prefix/share/man/man1/vorn-cli.1" | grep -q "^\.B $c\$" ||
+    sed -n '/^\.SH COMMANDS/,/^\.SH /p' "$prefix/share/man/man1/vorn-cli.1" | grep -q -E "^\.BI? $c( |\$)" ||
         fail "vorn-cli.1 does not describe the command $c"
 done
 
