@@ -135,11 +135,14 @@ enum class SearchIndex {
 
 struct SearchOptions {
     // Worker threads: 0 uses as many cores as the size of the search pays
-    // for, 1 stays on the calling thread; never more than 256, nor more than
-    // the system grants. The list is the same whatever the count.
+    // for, 1 stays on the calling thread, more is an upper bound (a search
+    // too small to pay for them uses fewer, unless chunkPairs is set); never
+    // more than 256, nor more than the system grants. The list is the same
+    // whatever the count.
     unsigned threads = 0;
     // Called on the calling thread now and then with the work done so far
-    // and the total (in pairs of points tried); answering false stops the
+    // and the total (in pairs of points tried), and once more with done =
+    // total when the search ran to the end; answering false stops the
     // search. May be empty.
     std::function<bool(std::size_t done, std::size_t total)> progress;
     // Pairs of points per unit of work handed to a thread (and per progress

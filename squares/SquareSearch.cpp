@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -474,11 +476,16 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
     // The A of rank a is paired with the m - 1 - a points after it.
     const std::uint64_t total = std::uint64_t{m} * (m - 1) / 2;
 
+    // A thread is worth its start only with enough pairs of its own; an
+    // explicit count is an upper bound, except with explicit chunks (which
+    // ask for the work to be shared however small it is).
+    const std::uint64_t worth = std::max<std::uint64_t>(1, total / kPairsPerThread);
     unsigned threads = options.threads;
     if (threads == 0) {
         const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
-        threads =
-            static_cast<unsigned>(std::clamp<std::uint64_t>(total / kPairsPerThread, 1, cores));
+        threads = static_cast<unsigned>(std::min(worth, cores));
+    } else if (options.chunkPairs == 0) {
+        threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, worth));
     }
 
     // Chunks of roughly equal work: small enough for the threads to balance
@@ -541,16 +548,53 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
         }
     };
 
+    std::mutex waitLock;
+    std::condition_variable finished;
+    std::size_t running = 0;  // workers not yet done, under waitLock
     std::vector<std::thread> workers;
     workers.reserve(threads - 1);
     for (unsigned t = 1; t < threads; ++t) {
         try {
-            workers.emplace_back(runChunks, false);
+            {
+                std::lock_guard<std::mutex> lock(waitLock);
+                ++running;
+            }
+            workers.emplace_back([&] {
+                runChunks(false);
+                std::lock_guard<std::mutex> lock(waitLock);
+                --running;
+                finished.notify_one();
+            });
         } catch (const std::system_error&) {
+            std::lock_guard<std::mutex> lock(waitLock);
+            --running;
             break;  // no more threads to be had: the ones running share the work
         }
     }
     runChunks(true);
+    // The caller may run out of chunks long before the others finish theirs:
+    // it goes on reporting, so that the search can still be stopped.
+    if (options.progress) {
+        std::unique_lock<std::mutex> lock(waitLock);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(20),
+                                  [&running] { return running == 0; })) {
+            lock.unlock();
+            try {
+                if (!stop.load(std::memory_order_relaxed) &&
+                    !options.progress(static_cast<std::size_t>(doneWork.load()),
+                                      static_cast<std::size_t>(total))) {
+                    stop.store(true, std::memory_order_relaxed);
+                }
+            } catch (...) {
+                std::lock_guard<std::mutex> errorGuard(errorLock);
+                if (!error) {
+                    error = std::current_exception();
+                }
+                stop.store(true, std::memory_order_relaxed);
+            }
+            lock.lock();
+        }
+    }
     for (std::thread& t : workers) {
         t.join();
     }
@@ -566,6 +610,7 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
         count += chunks[kept].squares.size();
         ++kept;
     }
+    const bool complete = kept == chunks.size();
     if (threads > 1) {
         squares.reserve(count);
         for (std::size_t i = 0; i < kept; ++i) {
@@ -573,5 +618,8 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
             std::vector<CSQ>().swap(chunks[i].squares);
         }
     }
-    return kept == chunks.size();
+    if (complete && options.progress) {
+        options.progress(static_cast<std::size_t>(total), static_cast<std::size_t>(total));
+    }
+    return complete;
 }

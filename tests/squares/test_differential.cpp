@@ -244,32 +244,55 @@ std::vector<CP> Grid(int side)
     return points;
 }
 
+SearchOptions StoppingAtCall(int stopAt, int& calls, unsigned threads)
+{
+    SearchOptions options;
+    options.threads = threads;
+    options.chunkPairs = 5000;
+    options.progress = [stopAt, &calls, lastDone = std::size_t{0}](std::size_t done,
+                                                                   std::size_t total) mutable {
+        EXPECT_GE(done, lastDone);
+        EXPECT_LE(done, total);
+        lastDone = done;
+        return ++calls < stopAt;
+    };
+    return options;
+}
+
+// On one thread the stop is exact: the chunks before it, none after.
 TEST(Progress, StoppingKeepsALeadingPartInOrder)
 {
     const std::vector<CP> points = Grid(30);
     std::vector<CSQ> full;
     ASSERT_TRUE(MakeSquareList(points, full));
-    for (unsigned threads : {1u, 4u}) {
-        int calls = 0;
-        std::size_t lastDone = 0, lastTotal = 0;
-        SearchOptions options;
-        options.threads = threads;
-        options.chunkPairs = 5000;
-        options.progress = [&](std::size_t done, std::size_t total) {
-            EXPECT_GE(done, lastDone);
-            EXPECT_LE(done, total);
-            lastDone = done;
-            lastTotal = total;
-            return ++calls < 3;
-        };
-        std::vector<CSQ> part;
-        EXPECT_FALSE(MakeSquareList(points, part, options));
-        EXPECT_EQ(3, calls);
-        EXPECT_LT(lastDone, lastTotal);
-        ASSERT_LT(part.size(), full.size());
-        const std::vector<CSQ> head(full.begin(), full.begin() + static_cast<long>(part.size()));
-        EXPECT_TRUE(SameSquareLists(head, part)) << "threads " << threads;
+    int calls = 0;
+    std::vector<CSQ> part;
+    EXPECT_FALSE(MakeSquareList(points, part, StoppingAtCall(3, calls, 1)));
+    EXPECT_EQ(3, calls);
+    ASSERT_LT(part.size(), full.size());
+    ASSERT_FALSE(part.empty());
+    const std::vector<CSQ> head(full.begin(), full.begin() + static_cast<long>(part.size()));
+    EXPECT_TRUE(SameSquareLists(head, part));
+}
+
+// With several threads the others may finish what they hold, or even all of
+// it, before the stop is seen; the list is still a leading part, and whole
+// when the search says it ran to the end.
+TEST(Progress, StoppingSeveralThreadsKeepsALeadingPart)
+{
+    const std::vector<CP> points = Grid(30);
+    std::vector<CSQ> full;
+    ASSERT_TRUE(MakeSquareList(points, full));
+    int calls = 0;
+    std::vector<CSQ> part;
+    const bool complete = MakeSquareList(points, part, StoppingAtCall(1, calls, 4));
+    EXPECT_GE(calls, 1);
+    ASSERT_LE(part.size(), full.size());
+    if (complete) {
+        EXPECT_EQ(full.size(), part.size());
     }
+    const std::vector<CSQ> head(full.begin(), full.begin() + static_cast<long>(part.size()));
+    EXPECT_TRUE(SameSquareLists(head, part));
 }
 
 TEST(Progress, RunToTheEndReportsAllTheWork)
