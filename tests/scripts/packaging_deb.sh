@@ -157,6 +157,12 @@ out=$("$root/usr/bin/vorn" --version 2>&1)
 out=$("$root/usr/bin/vorn-cli" squares --lengths 2,2,-2,-2 2>&1)
 want=$("$build/cli/vorn-cli" squares --lengths 2,2,-2,-2 2>&1)
 [[ -n "$out" && "$out" == "$want" ]] || fail "installed vorn-cli squares printed '$out', the build's '$want'"
+# Its pictures come from Qt's image code, which needs no display.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/vorn-cli" render --lengths 2,2,-2,-2 \
+    --all-squares -o "$work/installed.png" >"$work/render.out" 2>&1 ||
+    fail "installed vorn-cli render failed: $(cat "$work/render.out")"
+"$build/cli/vorn-cli" render --lengths 2,2,-2,-2 --all-squares -o "$work/built.png" >/dev/null 2>&1
+cmp -s "$work/installed.png" "$work/built.png" || fail "installed vorn-cli render draws another picture than the build's"
 
 if [[ $mode == system ]]; then
     dpkg -L vorn | grep -qx /usr/bin/vorn || fail "dpkg -L vorn lacks /usr/bin/vorn"
