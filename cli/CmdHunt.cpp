@@ -128,6 +128,7 @@ void AddHuntCommand(CLI::App& app)
     AddSegmentCountOption(*cmd, "--segments", options->segments, "Segments of every loop")
         ->required();
     cmd->add_option("--loops", options->loops, "Number of loops K of the whole hunt (all shards)")
+        ->type_name("UINT")
         ->required();
     CLI::Option* seed = cmd->add_option(
         "--seed", options->seed,
@@ -137,9 +138,11 @@ void AddHuntCommand(CLI::App& app)
         ->check(CLI::Range(1u, kMaxJobs));
     cmd->add_option("--out", options->out,
                     "Folder for the valid loops without a square, each saved as INDEX.qv "
-                    "(made when missing)");
+                    "(made when missing)")
+        ->type_name("DIR");
     cmd->add_option("--shard", options->shard,
                     "Run only the I-th of M equal ranges of the loop indexes, I from 1 to M")
+        ->type_name("I/M")
         ->needs(seed);
     cmd->add_flag("--json", options->json, "Print the counts as one JSON object");
 

@@ -38,7 +38,8 @@ void AddRandomCommand(CLI::App& app)
                         "Seed of the walk, 0 to 4294967295: the same seed always gives the same "
                         "loop (default: the current time in seconds)");
     cmd->add_option("-o,--output", options->output,
-                    "Also save the loop (closing segments included) to this loop file (.qv)");
+                    "Also save the loop (closing segments included) to this loop file (.qv)")
+        ->type_name("FILE");
     cmd->add_flag("--json", options->json, "Print one JSON object");
     cmd->callback([options, seed] {
         // Without a seed the clock decides, as in the editor; the seed is

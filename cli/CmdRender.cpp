@@ -48,6 +48,7 @@ void AddRenderCommand(CLI::App& app)
     AddLoopInputOptions(*cmd, options->input);
     cmd->add_option("-o,--output", options->output,
                     "The picture to write: a name ending in .svg or .png")
+        ->type_name("FILE")
         ->required();
     cmd->add_option("--unit", options->unit, "Pixels per lattice unit, 1 to 1000 (default 50)")
         ->check(CLI::Range(1, 1000));
