@@ -9,8 +9,8 @@
 # build-fuzz/work/<target>/ (fuzz/corpus/ holds only the seeds); a crash
 # leaves its input in build-fuzz/artifacts/<target>/ and makes the script
 # fail. FUZZ_JOBS sets the processes per target (1 by default); FUZZ_FLAGS
-# adds libFuzzer flags. Each target's figures (executions, time) are printed
-# at the end.
+# adds libFuzzer flags; FUZZ_FRESH=1 starts from the seeds alone (test.sh
+# does). Each target's figures (executions, time) are printed at the end.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${1:-60}"
@@ -41,6 +41,9 @@ pids=()
 for t in "${targets[@]}"; do
     work="$build/work/$t"
     art="$build/artifacts/$t"
+    if [ "${FUZZ_FRESH:-0}" = 1 ]; then
+        rm -rf "$work"
+    fi
     mkdir -p "$work" "$art"
     cp -n fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true
     parallel=()
