@@ -2,6 +2,7 @@
 // on one per core, for loops of 20, 50 and 100 segments. The goal: all cores
 // together at least 80 % of the one-core rate times the number of cores.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,15 @@
 #include "loop/Trace.h"
 
 namespace {
+
+// CPU seconds used so far by the worker processes that have ended.
+double WorkerSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 unsigned Cores()
 {
@@ -32,6 +42,7 @@ void HuntThroughput(benchmark::State& state)
     params.jobs = state.range(1) == 0 ? Cores() : static_cast<unsigned>(state.range(1));
     params.end = LoopsPerWorker(params.segments) * params.jobs;
     std::uint64_t loops = 0;
+    const double cpuBefore = WorkerSeconds();
     for (auto _ : state) {
         // Other loops at every iteration, as a longer hunt would draw them.
         ++params.seed;
@@ -39,7 +50,12 @@ void HuntThroughput(benchmark::State& state)
         benchmark::DoNotOptimize(counts.valid);
         loops += counts.loops;
     }
+    const double cpu = WorkerSeconds() - cpuBefore;
     state.counters["jobs"] = params.jobs;
+    // Loops per CPU second of the workers: equal for one worker and for
+    // many when the workers do not slow one another down, so a wall-clock
+    // rate below the cores' sum comes from cores that other programs hold.
+    state.counters["loops_per_cpu_s"] = cpu > 0 ? static_cast<double>(loops) / cpu : 0.0;
     state.counters["loops_per_s"] =
         benchmark::Counter(static_cast<double>(loops), benchmark::Counter::kIsRate);
     state.counters["loops_per_s_per_job"] =
