@@ -78,6 +78,20 @@ for m in 2 3; do
         ' shards.json >/dev/null || fail "$m shards do not add up: $(cat shards.json)"
 done
 
+# More shards than loops: some shards are empty, and all still add up.
+total=0
+for i in 1 2 3 4 5; do
+    run hunt --segments 6 --loops 3 --seed 9 --jobs 2 --shard "$i/5" --json
+    total=$((total + $(jq .loops "$tmp/out")))
+done
+[ "$total" -eq 3 ] || fail "5 shards of 3 loops ran $total loops"
+# The last index of the largest hunt, without overflow in the ranges.
+max=18446744073709551615
+run hunt --segments 4 --loops $max --seed 1 --shard $max/$max --json
+# (jq reads numbers as doubles: the text is compared.)
+grep -qF '"first":18446744073709551614,"end":18446744073709551615,"loops":1,' "$tmp/out" ||
+    fail "the last shard of the largest hunt: $(cat "$tmp/out")"
+
 # Other seeds, other loops.
 run hunt --segments 12 --loops 301 --seed 43 --jobs 2
 cmp -s one.txt "$tmp/out" && fail "seeds 42 and 43 gave the same counts"
