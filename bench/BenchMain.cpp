@@ -30,7 +30,8 @@ using vorn::bench::MakeShape;
 using vorn::bench::Shape;
 using vorn::bench::ShapeName;
 
-constexpr Shape kShapes[] = {Shape::Random, Shape::Rectangle, Shape::Staircase, Shape::Spiral};
+constexpr Shape kShapes[] = {Shape::Random, Shape::RandomCompact, Shape::Rectangle,
+                             Shape::Staircase, Shape::Spiral};
 
 // The closed point array of a shape, as the update would list it.
 std::vector<CP> PointsOf(const std::vector<int>& lengths)
@@ -212,13 +213,16 @@ void PrintSummary(const Collector& r, const std::vector<std::size_t>& sizes)
             prevN = points;
         }
     }
-    const double u2 = r.Seconds(Name("update2", Shape::Random, 10000));
-    const double u1 = r.Seconds(Name("update1", Shape::Random, 10000));
-    if (u2 > 0) {
+    for (Shape shape : {Shape::Random, Shape::RandomCompact}) {
+        const double u2 = r.Seconds(Name("update2", shape, 10000));
+        const double u1 = r.Seconds(Name("update1", shape, 10000));
+        if (u2 <= 0) {
+            continue;
+        }
         std::printf(
-            "\nWhole update, random loop of %zu points: %.2f ms on 2 threads, %.2f ms on "
-            "1 (target: under 50 ms on 2 cores)\n",
-            CaseFor(Shape::Random, 10000).points.size(), u2 * 1e3, u1 * 1e3);
+            "\nWhole update, %s loop of %zu points: %.2f ms on 2 threads, %.2f ms on 1 "
+            "(target: under 50 ms on 2 cores)\n",
+            ShapeName(shape), CaseFor(shape, 10000).points.size(), u2 * 1e3, u1 * 1e3);
     }
 }
 

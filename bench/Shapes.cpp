@@ -14,6 +14,8 @@ const char* ShapeName(Shape shape)
     switch (shape) {
         case Shape::Random:
             return "random";
+        case Shape::RandomCompact:
+            return "compact";
         case Shape::Rectangle:
             return "rectangle";
         case Shape::Staircase:
@@ -48,11 +50,12 @@ std::vector<int> ToLengths(const std::vector<std::pair<int, int>>& moves)
     return lengths;
 }
 
-std::vector<int> MonotoneLoop(int width, std::uint32_t seed)
+// A random x-monotone loop: the top and bottom edges are random walks of
+// steps up to maxStep, kept within limit of the middle.
+std::vector<int> MonotoneLoop(int width, std::uint32_t seed, int maxStep, int limit)
 {
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> step(-2, 2);
-    const int limit = 40;
+    std::uniform_int_distribution<int> step(-maxStep, maxStep);
     std::vector<int> top(static_cast<std::size_t>(width)), bottom(top.size());
     int t = 10, b = -10;
     for (std::size_t x = 0; x < top.size(); ++x) {
@@ -118,16 +121,20 @@ std::vector<int> Spiral(std::size_t points)
 std::vector<int> MakeShape(Shape shape, std::size_t points, std::uint32_t seed)
 {
     switch (shape) {
-        case Shape::Random: {
-            // Widen until the loop has enough points.
-            int width = static_cast<int>(points / 4) + 1;
+        case Shape::Random:
+        case Shape::RandomCompact: {
+            // Widen until the loop has enough points. The compact one takes
+            // big vertical steps and may stray as far as its width.
+            const bool compact = shape == Shape::RandomCompact;
+            int width = static_cast<int>(points / (compact ? 40 : 4)) + 1;
             for (;;) {
-                std::vector<int> lengths = MonotoneLoop(width, seed);
+                std::vector<int> lengths = compact ? MonotoneLoop(width, seed, 12, width / 2 + 10)
+                                                   : MonotoneLoop(width, seed, 2, 40);
                 const std::uint64_t n = CountLatticePoints(lengths);
                 if (n >= points) {
                     return lengths;
                 }
-                width += static_cast<int>((points - n) / 6) + 1;
+                width += static_cast<int>((points - n) / (compact ? 40 : 6)) + 1;
             }
         }
         case Shape::Rectangle: {

@@ -8,12 +8,13 @@
 
 namespace vorn::bench {
 
-enum class Shape { Random, Rectangle, Staircase, Spiral };
+enum class Shape { Random, RandomCompact, Rectangle, Staircase, Spiral };
 
 const char* ShapeName(Shape shape);
 
-// Random: a random x-monotone loop (ragged top and bottom edges), valid and
-// compact. Rectangle: a square of side points / 4. Staircase: unit steps up
+// Random: a random x-monotone loop (ragged top and bottom edges), valid, in
+// a long flat box. RandomCompact: the same with steep edges in a box about
+// as tall as wide. Rectangle: a square of side points / 4. Staircase: unit steps up
 // and to the right, then back along two long sides. Spiral: an outward
 // spiral with three free lines between its turns, closed straight across
 // itself.

@@ -128,15 +128,26 @@ __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t b
                 continue;
             }
         }
+        // C first: few lanes keep a C among the points, and the lookup of D
+        // is then spared for most groups.
         const __m256i ci = _mm256_and_si256(in, _mm256_add_epi32(_mm256_mullo_epi32(cy, vw), cx));
-        const __m256i di = _mm256_and_si256(in, _mm256_add_epi32(_mm256_mullo_epi32(dy, vw), dx));
         __m256i hit;
         if constexpr (kRanks) {
             const __m256i rc = _mm256_mask_i32gather_epi32(minus1, ranks, ci, in, 4);
-            const __m256i rd = _mm256_mask_i32gather_epi32(minus1, ranks, di, in, 4);
-            hit = _mm256_and_si256(_mm256_cmpgt_epi32(rc, vmin), _mm256_cmpgt_epi32(rd, vmin));
+            hit = _mm256_cmpgt_epi32(rc, vmin);
         } else {
-            hit = _mm256_slli_epi32(_mm256_and_si256(Bits(words, ci, in), Bits(words, di, in)), 31);
+            hit = _mm256_cmpeq_epi32(Bits(words, ci, in), one);
+        }
+        if (_mm256_testz_si256(hit, hit)) {
+            masks[g] = 0;
+            continue;
+        }
+        const __m256i di = _mm256_and_si256(hit, _mm256_add_epi32(_mm256_mullo_epi32(dy, vw), dx));
+        if constexpr (kRanks) {
+            const __m256i rd = _mm256_mask_i32gather_epi32(minus1, ranks, di, hit, 4);
+            hit = _mm256_and_si256(hit, _mm256_cmpgt_epi32(rd, vmin));
+        } else {
+            hit = _mm256_and_si256(hit, _mm256_cmpeq_epi32(Bits(words, di, hit), one));
         }
         masks[g] = static_cast<std::uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
     }

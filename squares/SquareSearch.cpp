@@ -213,7 +213,9 @@ private:
                 occupied += (tiles_[t >> 5] & bit) ? 0 : 1;
                 tiles_[t >> 5] |= bit;
             }
-            tiles = index == SearchIndex::VectorTiles || 2 * occupied <= std::uint64_t{tw} * th;
+            // Only a bitmap beyond the caches is worth the extra lookups.
+            tiles = index == SearchIndex::VectorTiles ||
+                    (cells >= (std::uint64_t{1} << 23) && 2 * occupied <= std::uint64_t{tw} * th);
             if (tiles) {
                 kernel_.tiles = tiles_.data();
                 kernel_.tilesPerRow = tw;
