@@ -19,6 +19,7 @@
 
 #include "cli/CliError.h"
 #include "cli/LoopFileInput.h"
+#include "diag/CLOG_Main.h"
 #include "loop/Lacet.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/LacetFile.h"
@@ -249,6 +250,8 @@ void WriteAll(int fd, const std::string& text)
     } catch (const std::exception& e) {
         error = e.what();
     }
+    // What the saves logged, written out: _exit flushes no stream.
+    CLOG::Instance(nullptr).LogFile.flush();
     if (!error.empty()) {
         shared.stop.store(1);
         WriteAll(fd, "error " + error + '\n');
@@ -302,6 +305,10 @@ HuntCounts RunHunt(const HuntParams& params,
     // Each worker searches on its own thread only: the processes already
     // fill the cores, and no thread may exist when the next one is forked.
     vorn::SetSearchThreads(1);
+    // The log (with --log) is opened here, once: a worker that opened it
+    // itself would empty it, as a new run does. Nothing may wait in a
+    // buffer either, or every worker would write it again.
+    CLOG::Instance(nullptr).LogFile.flush();
     std::cout.flush();
     std::cerr.flush();
 
