@@ -128,6 +128,7 @@ expect_error 2 "--square 2: the loop has 2 squares, numbered from 0 to 1" \
 expect_error 2 "not valid" render --lengths 2,2,-1,-3 --square 0 -o x.svg
 expect_error 1 "excludes" render --lengths 2,2,-2,-2 --square 0 --all-squares -o x.svg
 expect_error 1 "output is required" render --lengths 2,2,-2,-2
+expect_error 1 "--lengths or a loop file FILE.qv is required" render -o x.svg
 [ ! -e x.svg ] && [ ! -e x.png ] || fail "a refused render wrote a picture"
 "$CLI" render --help >"$tmp/out" 2>&1 || fail "render --help failed"
 grep -q -- "--all-squares" "$tmp/out" || fail "render --help lacks --all-squares"
