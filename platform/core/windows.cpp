@@ -47,6 +47,30 @@ std::deque<HWND>& siblingList(const Window& w)
     return state().topLevel;
 }
 
+// The place of `h` in a z-order list, looked for from both ends at once: a
+// window raised or lowered is mostly near one of them (a big loop's segment
+// windows come to the top one after the other as they paint, each from the
+// bottom), and a scan from the top alone would make that quadratic.
+std::deque<HWND>::iterator findInZOrder(std::deque<HWND>& list, HWND h)
+{
+    auto front = list.begin();
+    auto back = list.end();
+    while (front != back) {
+        if (*front == h) {
+            return front;
+        }
+        --back;
+        if (*back == h) {
+            return back;
+        }
+        if (front == back) {
+            break;
+        }
+        ++front;
+    }
+    return list.end();
+}
+
 void eraseFrom(std::deque<HWND>& list, HWND h)
 {
     // Windows mostly go in the order they came, oldest (the bottom) first:
@@ -875,7 +899,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if ((flags & SWP_NOZORDER) == 0) {
         std::deque<HWND>& sib = siblingList(*w);
-        auto it = std::find(sib.begin(), sib.end(), hwnd);
+        auto it = findInZOrder(sib, hwnd);
         bool changed = false;
         if (it != sib.end()) {
             if (insertAfter == HWND_TOP) {
