@@ -55,6 +55,7 @@ struct EditorSession::State {
     bool started = false;
     // Dialog answers of an earlier step do nothing (see Step).
     unsigned generation = 0;
+    std::string lastBox;
 
     HeadlessHost& host() { return scoped->host(); }
     std::uint32_t pick(std::uint32_t n) { return n == 0 ? 0 : next() % n; }
@@ -184,13 +185,15 @@ EditorSession::EditorSession(std::function<std::uint32_t()> next,
     s_->scoped = std::make_unique<ScopedHeadlessHost>(
         [this](const std::string& what) { s_->fail("unanswered: " + what); });
     HeadlessHost& host = s_->host();
-    host.setMessageBoxResponder([this](HWND, const std::string&, const std::string&, UINT type) {
-        if ((type & 0xF) == MB_YESNOCANCEL) {
-            const int answers[] = {IDYES, IDNO, IDCANCEL};
-            return answers[s_->pick(3)];
-        }
-        return IDOK;
-    });
+    host.setMessageBoxResponder(
+        [this](HWND, const std::string& text, const std::string&, UINT type) {
+            s_->lastBox = text;
+            if ((type & 0xF) == MB_YESNOCANCEL) {
+                const int answers[] = {IDYES, IDNO, IDCANCEL};
+                return answers[s_->pick(3)];
+            }
+            return IDOK;
+        });
     host.setFileDialogResponder([this](const FileDialogRequest& request) {
         FileDialogAnswer a;
         const std::uint32_t k = s_->pick(kFiles + 1);
@@ -218,7 +221,7 @@ EditorSession::EditorSession(std::function<std::uint32_t()> next,
     RandomLoopOptions().clock = [seed] { return static_cast<std::int64_t>(seed); };
     SetProgressClock([] { return DWORD{0}; });
     if (!StartUp(nullptr, SW_SHOW)) {
-        s_->fail("the editor did not start");
+        s_->fail("the editor did not start: " + s_->lastBox);
         return;
     }
     s_->started = true;

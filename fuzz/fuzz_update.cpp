@@ -44,11 +44,14 @@ bool ExpectedClosing(const std::vector<int>& chain, std::size_t userCount, std::
     long long V = 0;
     bool horizontal = true;
     for (std::size_t k = 0; k < userCount; ++k) {
-        (horizontal ? H : V) += chain[k];
+        long long& sum = horizontal ? H : V;
+        sum += chain[k];
+        // A walk that leaves the int range on the way is never walked (its
+        // coordinates are refused); the closing then only keeps its shape.
+        if (sum > INT_MAX || sum < -INT_MAX) {
+            return false;
+        }
         horizontal = !horizontal;
-    }
-    if (H > INT_MAX || H < -INT_MAX || V > INT_MAX || V < -INT_MAX) {
-        return false;
     }
     out.assign(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(userCount));
     if (!horizontal && V != 0 && H == 0) {
