@@ -12,6 +12,7 @@
 #include "loop/Messages.h"
 #include "platform/core/filefaults.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -141,18 +142,30 @@ protected:
     // Walks every call of the save that `act` starts (on the document
     // `doc`, over the file `target`), failing it with each code in turn, and
     // checks the common outcome; `after` checks what is particular.
+    // `countWith` makes the save that is counted (Save by default); it must
+    // not close anything.
     void WalkSave(HWND doc, const path& target, const std::function<void()>& act,
-                  const std::function<void(DWORD)>& after = {})
+                  const std::function<void(DWORD)>& after = {},
+                  const std::function<void()>& countWith = {})
     {
         const std::vector<int> lengths = Lengths(doc);
         const std::vector<Ligne*> segments = Segments(doc);
         const std::vector<std::string> names = FolderNames();
+        const bool existed = apptest::fs::exists(target);
         // Learn the calls of one save into a scratch copy, then undo it.
         const std::vector<unsigned> calls = CountCalls([&] {
             const path saved = vorn::RecordOf(doc)->DocPath;
             const std::vector<unsigned char> before = ReadBytes(saved);
-            EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 103, 0), 1);
+            if (countWith) {
+                countWith();
+            } else {
+                EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 103, 0), 1);
+            }
             WriteLoop(saved.filename().string(), before);
+            if (!existed) {
+                EXPECT_TRUE(apptest::fs::exists(target));
+                apptest::fs::remove(target);
+            }
             // Modified again, star and all, as before the count.
             SendMessageA(doc, WM_DOCMODIFIED, 0, 1);
         });
@@ -169,7 +182,11 @@ protected:
                     act();
                     Pump();
                     faults::reset();
-                    EXPECT_EQ(ReadBytes(target), kOld) << "the old file is intact";
+                    if (existed) {
+                        EXPECT_EQ(ReadBytes(target), kOld) << "the old file is intact";
+                    } else {
+                        EXPECT_FALSE(apptest::fs::exists(target)) << "no half-made file";
+                    }
                     EXPECT_EQ(FolderNames(), names) << "no file left behind";
                     ExpectSaveBoxes(from, code);
                     ExpectUnchanged(doc, segments, lengths);
@@ -220,6 +237,28 @@ TEST_F(EditorFileFaults, SaveAsOverAnotherFileKeepsThatFile)
             // document stays modified: the next Save retries there.
             EXPECT_EQ(std::string(vorn::RecordOf(doc)->DocPath), other.string());
             EXPECT_EQ(ReadBytes(dir / "first.qv"), kOld);
+        });
+}
+
+TEST_F(EditorFileFaults, SaveAsToANewFileLeavesNoFile)
+{
+    HWND doc = OpenEdited("source.qv");
+    const path fresh = dir / "fresh.qv";
+    const auto saveAs = [&] {
+        paths = {fresh.string()};
+        Key('S', KEY_CONTROL | KEY_SHIFT);
+    };
+    WalkSave(
+        doc, fresh, saveAs,
+        [&](DWORD) {
+            EXPECT_EQ(std::string(vorn::RecordOf(doc)->DocPath), fresh.string());
+            EXPECT_EQ(ReadBytes(dir / "source.qv"), kOld);
+            // The next try starts from the old name again.
+            std::strcpy(vorn::RecordOf(doc)->DocPath, (dir / "source.qv").c_str());
+        },
+        [&] {
+            saveAs();
+            std::strcpy(vorn::RecordOf(doc)->DocPath, (dir / "source.qv").c_str());
         });
 }
 
