@@ -1,5 +1,5 @@
 // The class registry: names compared without regard to ASCII case, atoms
-// handed out once, built-in classes kept across resets.
+// handed out once while the range lasts, built-in classes kept across resets.
 #include "platform/core/state.h"
 
 #include <algorithm>
@@ -53,12 +53,26 @@ ATOM registerClassRecord(const WNDCLASSEXA& wc, bool builtin)
             return 0;
         }
     }
-    if (s.nextAtom == 0xFFFF) {
+    // Atoms are handed out once while the range lasts; once it is used up,
+    // the atoms of classes unregistered since are taken again, so that a
+    // process that registers and unregisters classes (one editor start-up
+    // after another) never runs out while few classes are alive.
+    ATOM atom = 0;
+    if (s.nextAtom != 0xFFFF) {
+        atom = s.nextAtom++;
+    } else {
+        for (ATOM a = 0xC000; a != 0xFFFF && atom == 0; ++a) {
+            if (findByAtom(a) == nullptr) {
+                atom = a;
+            }
+        }
+    }
+    if (atom == 0) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
     auto c = std::make_unique<WindowClass>();
-    c->atom = s.nextAtom++;
+    c->atom = atom;
     c->name = wc.lpszClassName;
     c->style = wc.style;
     c->proc = wc.lpfnWndProc;
@@ -73,7 +87,6 @@ ATOM registerClassRecord(const WNDCLASSEXA& wc, bool builtin)
         c->menuName = wc.lpszMenuName;
     }
     c->builtin = builtin;
-    const ATOM atom = c->atom;
     s.classes.push_back(std::move(c));
     return atom;
 }
