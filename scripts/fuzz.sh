@@ -22,8 +22,13 @@ fi
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 jobs="${FUZZ_JOBS:-1}"
 
-CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S fuzz -B "$build" -G Ninja >/dev/null || exit 1
-cmake --build "$build" --target "${targets[@]}" >/dev/null || exit 1
+mkdir -p "$build"
+if ! { CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S fuzz -B "$build" -G Ninja &&
+    cmake --build "$build" --target "${targets[@]}"; } >"$build/build.log" 2>&1; then
+    tail -n 40 "$build/build.log" >&2
+    echo "fuzz targets: the build failed, see $build/build.log" >&2
+    exit 1
+fi
 
 # The longest input of each target: the editor reads one action per few
 # bytes, the others one segment per byte.
