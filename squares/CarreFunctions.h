@@ -133,6 +133,12 @@ enum class SearchIndex {
     Hash,            // hash of the points, plain loop in 64-bit arithmetic
 };
 
+// The default bound on the squares of one search: 2^24 squares take 512 MB.
+// A loop of millions of points (a file of random bytes, crossing itself
+// everywhere) can have hundreds of millions of squares: listed whole they
+// would take all memory, so the list stops there instead.
+inline constexpr std::size_t kMaxSquares = std::size_t{1} << 24;
+
 struct SearchOptions {
     // Worker threads: 0 uses as many cores as the size of the search pays
     // for, 1 stays on the calling thread, more is an upper bound (a search
@@ -149,6 +155,9 @@ struct SearchOptions {
     // call); 0 chooses a size that balances the threads.
     std::size_t chunkPairs = 0;
     SearchIndex index = SearchIndex::Automatic;
+    // The most squares the list may hold (0: no bound). A search that finds
+    // more keeps the first ones and answers as a stopped one.
+    std::size_t maxSquares = kMaxSquares;
 };
 
 // Replaces `squares` by every square whose four corners are in `points`, each

@@ -512,6 +512,9 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> doneWork{0};
+    // Squares of the finished chunks, against the bound on the list.
+    std::atomic<std::size_t> found{0};
+    const std::size_t maxSquares = options.maxSquares;
     std::mutex errorLock;
     std::exception_ptr error;
 
@@ -529,10 +532,16 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
                 // Alone, the chunks come in order: write straight into the
                 // list and spare a copy of it.
                 std::vector<CSQ>& out = threads == 1 ? squares : c.squares;
+                const std::size_t before = out.size();
                 for (std::size_t a = c.firstA; a < c.endA; ++a) {
                     search.ForA(a, out);
                 }
                 c.done = true;
+                const std::size_t mine = out.size() - before;
+                if (maxSquares != 0 &&
+                    found.fetch_add(mine, std::memory_order_relaxed) + mine > maxSquares) {
+                    stop.store(true, std::memory_order_relaxed);
+                }
                 const std::uint64_t soFar =
                     doneWork.fetch_add(c.pairs, std::memory_order_relaxed) + c.pairs;
                 if (caller && options.progress &&
@@ -612,13 +621,22 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
         count += chunks[kept].squares.size();
         ++kept;
     }
-    const bool complete = kept == chunks.size();
+    bool complete = kept == chunks.size();
+    const std::size_t bound = maxSquares != 0 ? maxSquares : squares.max_size();
     if (threads > 1) {
-        squares.reserve(count);
-        for (std::size_t i = 0; i < kept; ++i) {
-            squares.insert(squares.end(), chunks[i].squares.begin(), chunks[i].squares.end());
+        squares.reserve(std::min(count, bound));
+        for (std::size_t i = 0; i < kept && squares.size() < bound; ++i) {
+            const std::size_t take = std::min(chunks[i].squares.size(), bound - squares.size());
+            squares.insert(squares.end(), chunks[i].squares.begin(),
+                           chunks[i].squares.begin() + static_cast<std::ptrdiff_t>(take));
             std::vector<CSQ>().swap(chunks[i].squares);
         }
+    }
+    if ((threads > 1 ? count : squares.size()) > bound) {
+        // Past the bound the list stops, as a leading part, like a search
+        // stopped by its caller.
+        squares.resize(bound);
+        complete = false;
     }
     if (complete && options.progress) {
         options.progress(static_cast<std::size_t>(total), static_cast<std::size_t>(total));
