@@ -3,35 +3,8 @@
 # the split into shards, the saved loops, the progress bar only on a
 # terminal, and the refusals.
 set -u
-CLI="${VORN_BUILD_DIR:?}/cli/vorn-cli"
-failures=0
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/cli_test_lib.sh"
 cd "$tmp" || exit 1
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# run <args...>: exit 0, nothing on stderr; stdout in $tmp/out.
-run() {
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq 0 ] || fail "$* exited $rc: $(cat "$tmp/err")"
-    [ ! -s "$tmp/err" ] || fail "$*: unexpected stderr $(cat "$tmp/err")"
-}
-
-expect_error() {
-    local code=$1 pattern=$2
-    shift 2
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code"
-    [ ! -s "$tmp/out" ] || fail "$*: unexpected stdout $(cat "$tmp/out")"
-    [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "$*: expected one stderr line, got: $(cat "$tmp/err")"
-    grep -q -- "$pattern" "$tmp/err" || fail "$*: stderr '$(cat "$tmp/err")' lacks '$pattern'"
-}
 
 # The counts for 1 worker and for 4, in text and in JSON.
 hunt="hunt --segments 12 --loops 301 --seed 42"
@@ -150,7 +123,4 @@ expect_error 1 "--loops is required" hunt --segments 8
 "$CLI" hunt --help >"$tmp/out" 2>&1 || fail "hunt --help failed"
 grep -q -- "--shard" "$tmp/out" || fail "hunt --help lacks --shard"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
+finish

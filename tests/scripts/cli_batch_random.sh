@@ -2,37 +2,8 @@
 # vorn-cli random: the editor's walk, reproducible from its seed, its loop as
 # info prints it, saved through the editor's own saving; and its bad input.
 set -u
-CLI="${VORN_BUILD_DIR:?}/cli/vorn-cli"
-failures=0
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/cli_test_lib.sh"
 cd "$tmp" || exit 1
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# run <args...>: exit 0 and nothing on stderr; stdout in $tmp/out.
-run() {
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq 0 ] || fail "$* exited $rc: $(cat "$tmp/err")"
-    [ ! -s "$tmp/err" ] || fail "$*: unexpected stderr $(cat "$tmp/err")"
-}
-
-# expect_error <code> <stderr pattern> <args...>: that exit code, nothing on
-# stdout, one line on stderr matching the pattern.
-expect_error() {
-    local code=$1 pattern=$2
-    shift 2
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code"
-    [ ! -s "$tmp/out" ] || fail "$*: unexpected stdout $(cat "$tmp/out")"
-    [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "$*: expected one stderr line, got: $(cat "$tmp/err")"
-    grep -q -- "$pattern" "$tmp/err" || fail "$*: stderr '$(cat "$tmp/err")' lacks '$pattern'"
-}
 
 field() { sed -n "s/^$1: //p" "$2"; }
 
@@ -114,7 +85,4 @@ expect_error 1 "N is required" random
 "$CLI" random --help >"$tmp/out" 2>&1 || fail "random --help failed"
 grep -q -- "--seed" "$tmp/out" || fail "random --help lacks --seed"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
+finish

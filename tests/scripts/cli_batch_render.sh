@@ -2,37 +2,9 @@
 # vorn-cli render: SVG and PNG pictures of a loop as the document window
 # draws it, the same bytes for the same input, and the refusals.
 set -u
-CLI="${VORN_BUILD_DIR:?}/cli/vorn-cli"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/cli_test_lib.sh"
 FIXTURES="${VORN_SOURCE_DIR:?}/tests/fixtures"
-failures=0
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# run <args...>: exit 0, nothing on stdout or stderr.
-run() {
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq 0 ] || fail "$* exited $rc: $(cat "$tmp/err")"
-    [ ! -s "$tmp/out" ] || fail "$*: unexpected stdout $(cat "$tmp/out")"
-    [ ! -s "$tmp/err" ] || fail "$*: unexpected stderr $(cat "$tmp/err")"
-}
-
-expect_error() {
-    local code=$1 pattern=$2
-    shift 2
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code"
-    [ ! -s "$tmp/out" ] || fail "$*: unexpected stdout $(cat "$tmp/out")"
-    [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "$*: expected one stderr line, got: $(cat "$tmp/err")"
-    grep -q -- "$pattern" "$tmp/err" || fail "$*: stderr '$(cat "$tmp/err")' lacks '$pattern'"
-}
 
 has_line() {
     grep -qF -- "$2" "$1" || fail "$1 lacks: $2"
@@ -45,7 +17,7 @@ pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
 # The 2 x 2 square at the default unit of 50 and a margin of one unit: the
 # origin at (50, 150), y up. Square 1 is the tilted one, (1,0) (2,1) (1,2) (0,1).
-run render --lengths 2,2,-2,-2 --square 1 -o square.svg
+run_silent render --lengths 2,2,-2,-2 --square 1 -o square.svg
 xmllint --noout square.svg || fail "square.svg is not well-formed XML"
 has_line square.svg 'width="201" height="201"'
 for l in '50" y1="150" x2="150" y2="150"' '150" y1="150" x2="150" y2="50"' \
@@ -59,13 +31,13 @@ done
 [ "$(lines_of square.svg)" -eq 8 ] || fail "square.svg has $(lines_of square.svg) lines"
 
 # The same picture from the loop file, byte for byte, and again and again.
-run write --lengths 2,2,-2,-2 -o square.qv
-run render square.qv --square 1 -o again.svg
+run_silent write --lengths 2,2,-2,-2 -o square.qv
+run_silent render square.qv --square 1 -o again.svg
 cmp -s square.svg again.svg || fail "render of the file differs from render of --lengths"
 
 # The PNG: blue at the square's four corners, black on the loop away from
 # them, white in the margin; the same bytes at every run.
-run render --lengths 2,2,-2,-2 --square 1 -o square.png
+run_silent render --lengths 2,2,-2,-2 --square 1 -o square.png
 file square.png | grep -q "PNG image data, 201 x 201" || fail "square.png: $(file square.png)"
 for corner in "100 150" "150 100" "100 50" "50 100"; do
     set -- $corner
@@ -74,7 +46,7 @@ for corner in "100 150" "150 100" "100 50" "50 100"; do
 done
 [ "$(pixel square.png 60 150)" = "srgb(0,0,0)" ] || fail "the loop is not black at (60, 150)"
 [ "$(pixel square.png 5 5)" = "srgb(255,255,255)" ] || fail "the margin is not white"
-run render --lengths 2,2,-2,-2 --square 1 -o again.png
+run_silent render --lengths 2,2,-2,-2 --square 1 -o again.png
 cmp -s square.png again.png || fail "two renders of one loop gave two PNG files"
 # The dash: 18 pixels on, 6 off, from each corner: (100,150) + 20 steps
 # along the diagonal is in a gap.
@@ -83,29 +55,29 @@ cmp -s square.png again.png || fail "two renders of one loop gave two PNG files"
 
 # Segments that run into the loop are dashed red; the open chain 2,2,-1,-3
 # hits with its fourth segment (the closing adds two more).
-run render --lengths 2,2,-1,-3 -o hit.svg
+run_silent render --lengths 2,2,-1,-3 -o hit.svg
 grep -c 'stroke="#ff0000" stroke-dasharray="18 6"' hit.svg | grep -qx 1 ||
     fail "hit.svg: not exactly one red dashed segment"
 
 # Every square, and the lattice points marked.
-run render --lengths 2,2,-2,-2 --all-squares --points -o all.svg
+run_silent render --lengths 2,2,-2,-2 --all-squares --points -o all.svg
 [ "$(grep -c 'stroke="#0000ff"' all.svg)" -eq 8 ] || fail "--all-squares drew no 8 blue lines"
 [ "$(grep -c '<rect x=' all.svg)" -eq 9 ] || fail "--points: not 8 points and the background"
 
 # The whole loop lies inside the picture, whatever its coordinates: a random
 # loop that runs left and down of the origin.
 "$CLI" random 60 --seed 3 -o walk.qv >/dev/null || fail "random 60 failed"
-run render walk.qv --unit 7 -o walk.svg
+run_silent render walk.qv --unit 7 -o walk.svg
 read -r w h < <(sed -n 's/.*<svg [^>]*width="\([0-9]*\)" height="\([0-9]*\)".*/\1 \2/p' walk.svg)
 sed -n 's/.*x1="\(-*[0-9]*\)" y1="\(-*[0-9]*\)" x2="\(-*[0-9]*\)" y2="\(-*[0-9]*\)".*/\1 \2 \3 \4/p' \
     walk.svg | awk -v w="$w" -v h="$h" '
         { for (i = 1; i <= 4; i += 2) if ($i < 7 || $i > w - 8 || $(i+1) < 7 || $(i+1) > h - 8) bad++ }
         END { exit bad > 0 }' || fail "walk.svg has lines outside its margin"
-run render walk.qv --unit 7 --points -o walk.png
+run_silent render walk.qv --unit 7 --points -o walk.png
 file walk.png | grep -q "PNG image data, $w x $h" || fail "walk.png is not $w x $h: $(file walk.png)"
 
 # An existing picture is replaced whole; a failed render keeps it.
-run render --lengths 1,1,-1,-1 -o square.svg
+run_silent render --lengths 1,1,-1,-1 -o square.svg
 [ "$(lines_of square.svg)" -eq 4 ] || fail "square.svg was not replaced"
 cp square.svg kept.svg
 expect_error 2 "--square 1: the loop has 1 square" render --lengths 1,1,-1,-1 --square 1 -o square.svg
@@ -133,9 +105,6 @@ expect_error 1 "--lengths or a loop file FILE.qv is required" render -o x.svg
 "$CLI" render --help >"$tmp/out" 2>&1 || fail "render --help failed"
 grep -q -- "--all-squares" "$tmp/out" || fail "render --help lacks --all-squares"
 # The unit-square fixture draws too.
-run render "$FIXTURES/unit_square.qv" --square 0 -o unit.png
+run_silent render "$FIXTURES/unit_square.qv" --square 0 -o unit.png
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
+finish

@@ -2,42 +2,9 @@
 # vorn-cli and loop files: write, info and squares on .qv files, the boxes of
 # failed loads and saves on standard error, and the log only with --log.
 set -u
-CLI="${VORN_BUILD_DIR:?}/cli/vorn-cli"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/cli_test_lib.sh"
 FIXTURES="${VORN_SOURCE_DIR:?}/tests/fixtures"
-failures=0
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect_out <expected stdout> <args...>: exit 0, exact stdout, empty stderr.
-expect_out() {
-    local expected=$1
-    shift
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq 0 ] || fail "$* exited $rc: $(cat "$tmp/err")"
-    [ "$(cat "$tmp/out")" = "$expected" ] || fail "$*: got
-$(cat "$tmp/out")
-expected
-$expected"
-    [ ! -s "$tmp/err" ] || fail "$*: unexpected stderr $(cat "$tmp/err")"
-}
-
-# expect_error <code> <exact stderr line> <args...>
-expect_error() {
-    local code=$1 line=$2
-    shift 2
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code"
-    [ ! -s "$tmp/out" ] || fail "$*: unexpected stdout $(cat "$tmp/out")"
-    [ "$(cat "$tmp/err")" = "$line" ] || fail "$*: stderr '$(cat "$tmp/err")', expected '$line'"
-}
 
 hex() { od -An -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
@@ -72,24 +39,24 @@ expect_out "" write --lengths 3 -o six.qv
 [ "$(hex six.qv)" = "03" ] || fail "rewritten six.qv holds $(hex six.qv)"
 expect_out "" write --lengths 0,-127,127 -o edge.qv
 [ "$(hex edge.qv)" = "01 ff 7f" ] || fail "edge.qv holds $(hex edge.qv)"
-expect_error 2 "vorn-cli: Error: SaveLacet Failed: segment 1 has the length 128, a file holds -127 to 127" \
+expect_error_line 2 "vorn-cli: Error: SaveLacet Failed: segment 1 has the length 128, a file holds -127 to 127" \
     write --lengths 1,128 -o six.qv
-expect_error 2 "vorn-cli: Error: SaveLacet Failed: segment 0 has the length -128, a file holds -127 to 127" \
+expect_error_line 2 "vorn-cli: Error: SaveLacet Failed: segment 0 has the length -128, a file holds -127 to 127" \
     write --lengths -128 -o six.qv
 [ "$(hex six.qv)" = "03" ] || fail "a refused save changed six.qv: $(hex six.qv)"
-expect_error 2 "vorn-cli: Error: SaveLacet Failed 3" write --lengths 1,1 -o "$tmp/no/such/folder.qv"
-expect_error 2 "vorn-cli: Error: SaveLacet Failed: the path is too long" \
+expect_error_line 2 "vorn-cli: Error: SaveLacet Failed 3" write --lengths 1,1 -o "$tmp/no/such/folder.qv"
+expect_error_line 2 "vorn-cli: Error: SaveLacet Failed: the path is too long" \
     write --lengths 1,1 -o "$tmp/$(printf 'x%.0s' $(seq 1 300)).qv"
-expect_error 2 "vorn-cli: --lengths: '2x' is not a whole number" write --lengths 2x -o bad.qv
+expect_error_line 2 "vorn-cli: --lengths: '2x' is not a whole number" write --lengths 2x -o bad.qv
 [ ! -e bad.qv ] || fail "a bad list of lengths wrote bad.qv"
 
 # Loads that fail: the box's caption and text, exit 2.
 : >empty.qv
-expect_error 2 "vorn-cli: Error: The File es empty." info empty.qv
-expect_error 2 "vorn-cli: Error: LoadLacet Failed 2" info missing.qv
-expect_error 2 "vorn-cli: Error: LoadLacet Failed 3" squares no/such/folder.qv
-expect_error 2 "vorn-cli: Error: LoadLacet Failed 5" info "$tmp"
-expect_error 2 "vorn-cli: Error: LoadLacet Failed: the path is too long" \
+expect_error_line 2 "vorn-cli: Error: The File es empty." info empty.qv
+expect_error_line 2 "vorn-cli: Error: LoadLacet Failed 2" info missing.qv
+expect_error_line 2 "vorn-cli: Error: LoadLacet Failed 3" squares no/such/folder.qv
+expect_error_line 2 "vorn-cli: Error: LoadLacet Failed 5" info "$tmp"
+expect_error_line 2 "vorn-cli: Error: LoadLacet Failed: the path is too long" \
     info "$tmp/$(printf 'y%.0s' $(seq 1 300)).qv"
 
 # Usage errors: exit 1.
@@ -114,8 +81,4 @@ expect_out "" write --lengths 1,1,-1,-1 -o logged.qv
 leftovers=$(find . -name '.~*' | wc -l)
 [ "$leftovers" -eq 0 ] || fail "$leftovers unfinished save file(s) left"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "all vorn-cli loop file checks passed"
+finish "all vorn-cli loop file checks passed"

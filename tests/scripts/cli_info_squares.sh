@@ -1,46 +1,11 @@
 #!/usr/bin/env bash
 # vorn-cli info and squares: outputs, JSON, exit codes and error lines.
 set -u
-CLI="${VORN_BUILD_DIR:?}/cli/vorn-cli"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/cli_test_lib.sh"
 if [ ! -x "$CLI" ]; then
     echo "FAIL: no vorn-cli at $CLI" >&2
     exit 1
 fi
-failures=0
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect_out <expected stdout> <args...>: exit 0, exact stdout, empty stderr.
-expect_out() {
-    local expected=$1
-    shift
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq 0 ] || fail "$* exited $rc: $(cat "$tmp/err")"
-    [ "$(cat "$tmp/out")" = "$expected" ] || fail "$*: got
-$(cat "$tmp/out")
-expected
-$expected"
-    [ ! -s "$tmp/err" ] || fail "$*: unexpected stderr $(cat "$tmp/err")"
-}
-
-# expect_error <code> <stderr pattern> <args...>: that exit code, nothing on
-# stdout, exactly one line on stderr matching the pattern.
-expect_error() {
-    local code=$1 pattern=$2
-    shift 2
-    "$CLI" "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    [ "$rc" -eq "$code" ] || fail "$* exited $rc, expected $code"
-    [ ! -s "$tmp/out" ] || fail "$*: unexpected stdout $(cat "$tmp/out")"
-    [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "$*: expected one stderr line, got: $(cat "$tmp/err")"
-    grep -q -- "$pattern" "$tmp/err" || fail "$*: stderr '$(cat "$tmp/err")' lacks '$pattern'"
-}
 
 expect_out "segments: 4
 closing segments: 0
@@ -155,8 +120,4 @@ grep -q -- "--lengths" "$tmp/out" || fail "squares --help does not describe --le
 "$CLI" --version >"$tmp/out" 2>&1 || fail "--version exited $?"
 grep -Eq "^vorn-cli [0-9]+\.[0-9]+\.[0-9]+$" "$tmp/out" || fail "--version printed $(cat "$tmp/out")"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "all vorn-cli checks passed"
+finish "all vorn-cli checks passed"
