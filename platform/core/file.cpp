@@ -262,6 +262,36 @@ OpenFile* lookup(Registry& r, HANDLE handle)
     return it == r.files.end() ? nullptr : &it->second;
 }
 
+// The descriptor behind an open handle that was opened with the access
+// wanted (0: any access), or -1 with the last error set. Only the lookup
+// holds the registry's lock; the caller then works on the descriptor alone.
+int descriptorFor(HANDLE handle, DWORD wanted)
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const OpenFile* f = lookup(r, handle);
+    if (f == nullptr) {
+        fail(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    if (wanted != 0 && !(f->access & wanted)) {
+        fail(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    return f->fd;
+}
+
+// True, with the last error set, when the test harness has scheduled a
+// failure for this operation.
+bool faultInjected(FileOp op)
+{
+    if (const DWORD code = filefaults::nextFault(op); code != 0) {
+        fail(code);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 }  // namespace vorn::platform
 
@@ -278,8 +308,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, void* /*security*
         fail(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    if (const DWORD code = filefaults::nextFault(filefaults::FileOp::Create); code != 0) {
-        fail(code);
+    if (faultInjected(FileOp::Create)) {
         return INVALID_HANDLE_VALUE;
     }
 
@@ -408,27 +437,15 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, DWORD* read, void* /*o
     if (read != nullptr) {
         *read = 0;
     }
-    int fd = -1;
-    {
-        Registry& r = registry();
-        std::lock_guard<std::mutex> guard(r.mutex);
-        const OpenFile* f = lookup(r, handle);
-        if (f == nullptr) {
-            fail(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        if (!(f->access & GENERIC_READ)) {
-            fail(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-        fd = f->fd;
+    const int fd = descriptorFor(handle, GENERIC_READ);
+    if (fd < 0) {
+        return FALSE;
     }
     if (buffer == nullptr && toRead > 0) {
         fail(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (const DWORD code = filefaults::nextFault(filefaults::FileOp::Read); code != 0) {
-        fail(code);
+    if (faultInjected(FileOp::Read)) {
         return FALSE;
     }
     auto* out = static_cast<char*>(buffer);
@@ -462,27 +479,15 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, DWORD* written, voi
     if (written != nullptr) {
         *written = 0;
     }
-    int fd = -1;
-    {
-        Registry& r = registry();
-        std::lock_guard<std::mutex> guard(r.mutex);
-        const OpenFile* f = lookup(r, handle);
-        if (f == nullptr) {
-            fail(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        if (!(f->access & GENERIC_WRITE)) {
-            fail(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-        fd = f->fd;
+    const int fd = descriptorFor(handle, GENERIC_WRITE);
+    if (fd < 0) {
+        return FALSE;
     }
     if (buffer == nullptr && toWrite > 0) {
         fail(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (const DWORD code = filefaults::nextFault(filefaults::FileOp::Write); code != 0) {
-        fail(code);
+    if (faultInjected(FileOp::Write)) {
         return FALSE;
     }
     const auto* in = static_cast<const char*>(buffer);
@@ -517,19 +522,11 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, DWORD* written, voi
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD moveMethod)
 {
-    int fd = -1;
-    {
-        Registry& r = registry();
-        std::lock_guard<std::mutex> guard(r.mutex);
-        const OpenFile* f = lookup(r, handle);
-        if (f == nullptr) {
-            fail(ERROR_INVALID_HANDLE);
-            return INVALID_SET_FILE_POINTER;
-        }
-        fd = f->fd;
+    const int fd = descriptorFor(handle, 0);
+    if (fd < 0) {
+        return INVALID_SET_FILE_POINTER;
     }
-    if (const DWORD code = filefaults::nextFault(filefaults::FileOp::Seek); code != 0) {
-        fail(code);
+    if (faultInjected(FileOp::Seek)) {
         return INVALID_SET_FILE_POINTER;
     }
     std::int64_t move = distance;
@@ -580,23 +577,11 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD mov
 
 BOOL FlushFileBuffers(HANDLE handle)
 {
-    int fd = -1;
-    {
-        Registry& r = registry();
-        std::lock_guard<std::mutex> guard(r.mutex);
-        const OpenFile* f = lookup(r, handle);
-        if (f == nullptr) {
-            fail(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        if (!(f->access & GENERIC_WRITE)) {
-            fail(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-        fd = f->fd;
+    const int fd = descriptorFor(handle, GENERIC_WRITE);
+    if (fd < 0) {
+        return FALSE;
     }
-    if (const DWORD code = filefaults::nextFault(filefaults::FileOp::Flush); code != 0) {
-        fail(code);
+    if (faultInjected(FileOp::Flush)) {
         return FALSE;
     }
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
@@ -671,8 +656,7 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags)
     if (!checkPath(replacement)) {
         return FALSE;
     }
-    if (const DWORD code = filefaults::nextFault(filefaults::FileOp::Rename); code != 0) {
-        fail(code);
+    if (faultInjected(FileOp::Rename)) {
         return FALSE;
     }
     struct stat src {};
@@ -727,8 +711,7 @@ BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD /*fl
         fail(ERROR_INVALID_PARAMETER);  // no backups here
         return FALSE;
     }
-    if (const DWORD code = filefaults::nextFault(filefaults::FileOp::Rename); code != 0) {
-        fail(code);
+    if (faultInjected(FileOp::Rename)) {
         return FALSE;
     }
     struct stat old {};
