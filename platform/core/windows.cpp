@@ -947,14 +947,27 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     return TRUE;
 }
 
-BOOL GetWindowRect(HWND hwnd, RECT* rect)
+namespace {
+// The window of a call that answers through an out pointer: nullptr with the
+// last error set when the handle is bad or there is nowhere to answer.
+Window* windowWithOutput(HWND hwnd, const void* out)
 {
     Window* w = windowOrError(hwnd);
     if (w == nullptr) {
-        return FALSE;
+        return nullptr;
     }
-    if (rect == nullptr) {
+    if (out == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return w;
+}
+}  // namespace
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
+    const Window* w = windowWithOutput(hwnd, rect);
+    if (w == nullptr) {
         return FALSE;
     }
     const POINT o = windowOriginOnScreen(*w);
@@ -967,12 +980,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
 
 BOOL GetClientRect(HWND hwnd, RECT* rect)
 {
-    Window* w = windowOrError(hwnd);
+    const Window* w = windowWithOutput(hwnd, rect);
     if (w == nullptr) {
-        return FALSE;
-    }
-    if (rect == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const SIZE sz = clientSize(*w);
@@ -982,12 +991,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
 
 BOOL ScreenToClient(HWND hwnd, POINT* pt)
 {
-    Window* w = windowOrError(hwnd);
+    const Window* w = windowWithOutput(hwnd, pt);
     if (w == nullptr) {
-        return FALSE;
-    }
-    if (pt == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const POINT o = clientOriginOnScreen(*w);
@@ -998,12 +1003,8 @@ BOOL ScreenToClient(HWND hwnd, POINT* pt)
 
 BOOL ClientToScreen(HWND hwnd, POINT* pt)
 {
-    Window* w = windowOrError(hwnd);
+    const Window* w = windowWithOutput(hwnd, pt);
     if (w == nullptr) {
-        return FALSE;
-    }
-    if (pt == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     const POINT o = clientOriginOnScreen(*w);
@@ -1153,27 +1154,48 @@ bool pointerIndex(int index)
 {
     return index == GWL_WNDPROC || index == GWL_HINSTANCE || index == GWL_HWNDPARENT;
 }
+
+// True when a 32-bit call names a pointer-sized value; the window is still
+// checked first, so a bad handle reports itself rather than the index.
+bool refusedPointerIndex(HWND hwnd, int index)
+{
+    if (!pointerIndex(index) || sizeof(LONG_PTR) <= sizeof(LONG)) {
+        return false;
+    }
+    if (windowOrError(hwnd) != nullptr) {
+        SetLastError(ERROR_INVALID_INDEX);
+    }
+    return true;
+}
+
+// Where the 32-bit value at a non-negative index of the window's extra bytes
+// lives, or nullptr with the last error set.
+unsigned char* extraLong(HWND hwnd, int index)
+{
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    if (static_cast<std::size_t>(index) + sizeof(LONG) > w->extra.size()) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return nullptr;
+    }
+    return w->extra.data() + index;
+}
 }  // namespace
 
 LONG GetWindowLongA(HWND hwnd, int index)
 {
-    if (pointerIndex(index) && sizeof(LONG_PTR) > sizeof(LONG)) {
-        if (windowOrError(hwnd) != nullptr) {
-            SetLastError(ERROR_INVALID_INDEX);
-        }
+    if (refusedPointerIndex(hwnd, index)) {
         return 0;
     }
     if (index >= 0) {
-        Window* w = windowOrError(hwnd);
-        if (w == nullptr) {
-            return 0;
-        }
-        if (static_cast<std::size_t>(index) + sizeof(LONG) > w->extra.size()) {
-            SetLastError(ERROR_INVALID_INDEX);
+        const unsigned char* slot = extraLong(hwnd, index);
+        if (slot == nullptr) {
             return 0;
         }
         LONG v = 0;
-        std::memcpy(&v, w->extra.data() + index, sizeof(v));
+        std::memcpy(&v, slot, sizeof(v));
         return v;
     }
     return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
@@ -1181,24 +1203,17 @@ LONG GetWindowLongA(HWND hwnd, int index)
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value)
 {
-    if (pointerIndex(index) && sizeof(LONG_PTR) > sizeof(LONG)) {
-        if (windowOrError(hwnd) != nullptr) {
-            SetLastError(ERROR_INVALID_INDEX);
-        }
+    if (refusedPointerIndex(hwnd, index)) {
         return 0;
     }
     if (index >= 0) {
-        Window* w = windowOrError(hwnd);
-        if (w == nullptr) {
-            return 0;
-        }
-        if (static_cast<std::size_t>(index) + sizeof(LONG) > w->extra.size()) {
-            SetLastError(ERROR_INVALID_INDEX);
+        unsigned char* slot = extraLong(hwnd, index);
+        if (slot == nullptr) {
             return 0;
         }
         LONG old = 0;
-        std::memcpy(&old, w->extra.data() + index, sizeof(old));
-        std::memcpy(w->extra.data() + index, &value, sizeof(value));
+        std::memcpy(&old, slot, sizeof(old));
+        std::memcpy(slot, &value, sizeof(value));
         return old;
     }
     return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
