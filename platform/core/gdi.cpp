@@ -431,26 +431,29 @@ BOOL LineTo(HDC hdc, int x, int y)
     return TRUE;
 }
 
-COLORREF SetTextColor(HDC hdc, COLORREF color)
+namespace {
+// Sets one of the context's colours, its top byte dropped, and answers the
+// one it had (CLR_INVALID for a bad context).
+COLORREF replaceColor(HDC hdc, COLORREF DeviceContext::*which, COLORREF color)
 {
     DeviceContext* dc = findDC(hdc);
     if (dc == nullptr) {
         return 0xFFFFFFFF;  // CLR_INVALID
     }
-    const COLORREF old = dc->textColor;
-    dc->textColor = color & 0x00FFFFFF;
+    const COLORREF old = dc->*which;
+    dc->*which = color & 0x00FFFFFF;
     return old;
+}
+}  // namespace
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    return replaceColor(hdc, &DeviceContext::textColor, color);
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color)
 {
-    DeviceContext* dc = findDC(hdc);
-    if (dc == nullptr) {
-        return 0xFFFFFFFF;  // CLR_INVALID
-    }
-    const COLORREF old = dc->bkColor;
-    dc->bkColor = color & 0x00FFFFFF;
-    return old;
+    return replaceColor(hdc, &DeviceContext::bkColor, color);
 }
 
 int SetBkMode(HDC hdc, int mode)
