@@ -29,6 +29,20 @@ HWND hwndOf(const QObject* object)
 
 // ---------------------------------------------------------------- ClientWidget
 
+namespace {
+// The left and the right button reach the layer as their own messages; the
+// middle one and any other is taken and dropped.
+void buttonInput(QtHost& host, HWND hwnd, QMouseEvent* event, UINT onLeft, UINT onRight)
+{
+    if (event->button() == Qt::LeftButton) {
+        host.mouseInput(hwnd, event, onLeft);
+    } else if (event->button() == Qt::RightButton) {
+        host.mouseInput(hwnd, event, onRight);
+    }
+    event->accept();
+}
+}  // namespace
+
 ClientWidget::ClientWidget(QtHost& host, HWND hwnd, QWidget* parent)
     : QWidget(parent), host_(host), hwnd_(hwnd)
 {
@@ -75,34 +89,19 @@ void ClientWidget::moveEvent(QMoveEvent*)
 
 void ClientWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        host_.mouseInput(hwnd_, event, WM_LBUTTONDOWN);
-    } else if (event->button() == Qt::RightButton) {
-        host_.mouseInput(hwnd_, event, WM_RBUTTONDOWN);
-    }
-    event->accept();
+    buttonInput(host_, hwnd_, event, WM_LBUTTONDOWN, WM_RBUTTONDOWN);
 }
 
 void ClientWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        host_.mouseInput(hwnd_, event, WM_LBUTTONUP);
-    } else if (event->button() == Qt::RightButton) {
-        host_.mouseInput(hwnd_, event, WM_RBUTTONUP);
-    }
-    event->accept();
+    buttonInput(host_, hwnd_, event, WM_LBUTTONUP, WM_RBUTTONUP);
 }
 
 void ClientWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The layer turns this into a second button-down for classes that do
     // not ask for double-clicks.
-    if (event->button() == Qt::LeftButton) {
-        host_.mouseInput(hwnd_, event, WM_LBUTTONDBLCLK);
-    } else if (event->button() == Qt::RightButton) {
-        host_.mouseInput(hwnd_, event, WM_RBUTTONDOWN);
-    }
-    event->accept();
+    buttonInput(host_, hwnd_, event, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN);
 }
 
 void ClientWidget::mouseMoveEvent(QMouseEvent* event)
