@@ -28,6 +28,17 @@ private:
 AppEnvironment* g_env =
     static_cast<AppEnvironment*>(::testing::AddGlobalTestEnvironment(new AppEnvironment));
 
+// The class of a test window: the caller's procedure on the window colour.
+void registerTestClass(WNDPROC proc, const char* className, UINT classStyle)
+{
+    WNDCLASSA wc{};
+    wc.style = classStyle;
+    wc.lpfnWndProc = proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+}
+
 }  // namespace
 
 QApplication& testApp()
@@ -69,12 +80,7 @@ void QtHostTest::pump()
 HWND QtHostTest::makeTopLevel(WNDPROC proc, int width, int height, const char* className,
                               UINT classStyle)
 {
-    WNDCLASSA wc{};
-    wc.style = classStyle;
-    wc.lpfnWndProc = proc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
-    wc.lpszClassName = className;
-    RegisterClassA(&wc);
+    registerTestClass(proc, className, classStyle);
     HWND hwnd = CreateWindowExA(0, className, "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width,
                                 height, nullptr, nullptr, nullptr, nullptr);
     pump();
@@ -84,12 +90,7 @@ HWND QtHostTest::makeTopLevel(WNDPROC proc, int width, int height, const char* c
 HWND QtHostTest::makeChild(HWND parent, WNDPROC proc, RECT r, const char* className,
                            UINT classStyle)
 {
-    WNDCLASSA wc{};
-    wc.style = classStyle;
-    wc.lpfnWndProc = proc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
-    wc.lpszClassName = className;
-    RegisterClassA(&wc);
+    registerTestClass(proc, className, classStyle);
     HWND hwnd =
         CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
                         r.bottom - r.top, parent, nullptr, nullptr, nullptr);
