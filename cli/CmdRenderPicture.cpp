@@ -14,6 +14,7 @@
 
 #include "cli/CliError.h"
 #include "loop/Lacet.h"
+#include "platform/core/linesteps.h"
 
 namespace vorn::cli {
 namespace {
@@ -116,30 +117,7 @@ Picture LayOut(const Lacet& lacet, const std::vector<CP>& points, const PictureR
 
 std::vector<std::pair<int, int>> LinePixels(int x0, int y0, int x1, int y1)
 {
-    // Bresenham along the major axis, stopping one step short of the end.
-    const long long dx = std::llabs(static_cast<long long>(x1) - x0);
-    const long long dy = std::llabs(static_cast<long long>(y1) - y0);
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    const long long steps = std::max(dx, dy);
-    std::vector<std::pair<int, int>> pixels;
-    pixels.reserve(static_cast<std::size_t>(steps));
-    long long err = (dx > dy ? dx : -dy) / 2;
-    int x = x0;
-    int y = y0;
-    for (long long i = 0; i < steps; ++i) {
-        pixels.emplace_back(x, y);
-        const long long e = err;
-        if (e > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e < dy) {
-            err += dx;
-            y += sy;
-        }
-    }
-    return pixels;
+    return platform::lineSteps<std::pair<int, int>>(x0, y0, x1, y1);
 }
 
 namespace {

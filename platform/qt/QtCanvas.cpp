@@ -1,5 +1,7 @@
 #include "platform/qt/QtCanvas.h"
 
+#include "platform/core/linesteps.h"
+
 #include <QFontMetrics>
 #include <QPolygon>
 #include <QString>
@@ -9,31 +11,7 @@ namespace vorn::platform::qt {
 
 std::vector<QPoint> linePixels(int x0, int y0, int x1, int y1)
 {
-    // Bresenham, stepping along the major axis; the loop stops one step short
-    // of the end point, which is the platform's rule for LineTo.
-    std::vector<QPoint> pixels;
-    const long dx = std::labs(static_cast<long>(x1) - x0);
-    const long dy = std::labs(static_cast<long>(y1) - y0);
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    const long steps = dx > dy ? dx : dy;
-    pixels.reserve(static_cast<std::size_t>(steps));
-    long err = (dx > dy ? dx : -dy) / 2;
-    int x = x0;
-    int y = y0;
-    for (long i = 0; i < steps; ++i) {
-        pixels.emplace_back(x, y);
-        const long e = err;
-        if (e > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e < dy) {
-            err += dx;
-            y += sy;
-        }
-    }
-    return pixels;
+    return lineSteps<QPoint>(x0, y0, x1, y1);
 }
 
 bool penSetsPixel(int style, std::size_t index)
