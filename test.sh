@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 ./scripts/ensure-packages.sh
-jobs="$(nproc)"
+# VORN_JOBS bounds the parallel builds and tests (several checkouts at once).
+jobs="${VORN_JOBS:-$(nproc)}"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORN_SANITIZE=ON -DVORN_WERROR=ON \
     -DVORN_TESTS=ON >/dev/null
 cmake --build build-test -j "$jobs"

@@ -2,13 +2,12 @@
 # Packages the binaries of this build with CPack, checks the control fields
 # and that the dependencies cover every library the two programs load, then
 # installs the package, runs vorn-cli and starts vorn on a loop file from the
-# installed place, and removes the package again, whatever happened.
+# installed place.
 #
-# As root, with no vorn package on the machine, the package goes through
-# dpkg -i and dpkg -r for real, triggers included. Otherwise (not root, or a
-# vorn the user installed that must not be touched) it is installed into a
-# private root with a copy of the machine's package database, which still
-# checks its dependencies against what the machine has.
+# The package is always installed into a private root with a copy of the
+# machine's package database, which still checks its dependencies against
+# what the machine has, and never touches the machine's own installation,
+# not even when the test runs as root.
 set -u
 
 build=${VORN_BUILD_DIR:?VORN_BUILD_DIR must name the build folder}
@@ -24,11 +23,7 @@ if [[ ! -f "$build/CPackConfig.cmake" ]]; then
 fi
 
 work=$(mktemp -d)
-mode=""
 cleanup() {
-    if [[ $mode == system ]] && dpkg-query -W -f='${Status}' vorn 2>/dev/null | grep -q installed; then
-        dpkg -r vorn >/dev/null 2>&1 || echo "packaging_deb: could not remove the vorn package" >&2
-    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -102,51 +97,18 @@ for exe in vorn vorn-cli; do
     done
 done
 
-# Installation. Several checkouts on one machine may run this test at once;
-# the lock keeps their installations of the one system package apart, and
-# whoever cannot have it in time installs privately instead.
-install_private() {
-    mode=private
-    root="$work/root"
-    admin="$work/dpkg"
-    mkdir -p "$root" "$admin/updates" "$admin/info" "$admin/triggers"
-    # A user's own vorn would make this an upgrade in the copied database;
-    # its entry is left out of the copy, so the real one is never touched.
-    awk 'BEGIN {RS = ""; ORS = "\n\n"} $0 !~ /(^|\n)Package: vorn\n/' /var/lib/dpkg/status >"$admin/status"
-    : >"$admin/available"
-    echo "packaging_deb: installing into a private root ($1)"
-    if ! PATH="$PATH:/usr/sbin:/sbin" dpkg --admindir="$admin" --instdir="$root" --force-not-root \
-            --force-script-chrootless --no-triggers -i "$deb" >"$work/dpkg.log" 2>&1; then
-        cat "$work/dpkg.log" >&2
-        die "dpkg -i refused the package"
-    fi
-}
-install_system() {
-    # Set before dpkg runs, so that a half-done installation is removed too.
-    mode=system
-    root=""
-    local tries=0
-    until dpkg -i "$deb" >"$work/dpkg.log" 2>&1; do
-        # apt or dpkg busy elsewhere holds the lock for a while; anything
-        # else is the package's fault.
-        if grep -q -i 'lock' "$work/dpkg.log" && [[ $tries -lt 60 ]]; then
-            tries=$((tries + 1))
-            sleep 1
-            continue
-        fi
-        cat "$work/dpkg.log" >&2
-        die "dpkg -i refused the package"
-    done
-    dpkg-query -W -f='${Status}' vorn | grep -q 'install ok installed' || fail "vorn is not installed after dpkg -i"
-}
-if [[ $(id -u) -ne 0 ]]; then
-    install_private "not root"
-elif ! { exec 9>/run/lock/vorn-packaging-test.lock && flock -w 120 9; }; then
-    install_private "another run holds the system installation"
-elif dpkg-query -W -f='${Status}' vorn 2>/dev/null | grep -q 'ok installed'; then
-    install_private "a vorn package is already installed"
-else
-    install_system
+# Installation into the private root.
+root="$work/root"
+admin="$work/dpkg"
+mkdir -p "$root" "$admin/updates" "$admin/info" "$admin/triggers"
+# A user's own vorn would make this an upgrade in the copied database; its
+# entry is left out of the copy, so the real one is never touched.
+awk 'BEGIN {RS = ""; ORS = "\n\n"} $0 !~ /(^|\n)Package: vorn\n/' /var/lib/dpkg/status >"$admin/status"
+: >"$admin/available"
+if ! PATH="$PATH:/usr/sbin:/sbin" dpkg --admindir="$admin" --instdir="$root" --force-not-root \
+        --force-script-chrootless --no-triggers -i "$deb" >"$work/dpkg.log" 2>&1; then
+    cat "$work/dpkg.log" >&2
+    die "dpkg -i refused the package"
 fi
 
 out=$("$root/usr/bin/vorn-cli" --version 2>&1)
@@ -163,20 +125,6 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/vorn-cli" re
     fail "installed vorn-cli render failed: $(cat "$work/render.out")"
 "$build/cli/vorn-cli" render --lengths 2,2,-2,-2 --all-squares -o "$work/built.png" >/dev/null 2>&1
 cmp -s "$work/installed.png" "$work/built.png" || fail "installed vorn-cli render draws another picture than the build's"
-
-if [[ $mode == system ]]; then
-    dpkg -L vorn | grep -qx /usr/bin/vorn || fail "dpkg -L vorn lacks /usr/bin/vorn"
-    # The triggers of shared-mime-info and desktop-file-utils have seen the
-    # new files: .qv is the loop type and the editor is offered for it.
-    if dpkg-query -W -f='${Status}' shared-mime-info 2>/dev/null | grep -q 'ok installed'; then
-        grep -q '^[0-9]*:application/x-vorn-loop:\*\.qv$' /usr/share/mime/globs2 ||
-            fail "the system MIME database does not map *.qv after installation"
-    fi
-    if dpkg-query -W -f='${Status}' desktop-file-utils 2>/dev/null | grep -q 'ok installed'; then
-        grep -q '^application/x-vorn-loop=.*vorn\.desktop' /usr/share/applications/mimeinfo.cache 2>/dev/null ||
-            fail "the desktop database does not offer vorn.desktop for application/x-vorn-loop"
-    fi
-fi
 
 # The editor starts from the installed place on a loop file and is still
 # running a few seconds later: its libraries and the X11 platform plugin
@@ -196,17 +144,8 @@ else
     fail "xvfb-run is not installed, the installed editor cannot be started"
 fi
 
-if [[ $mode == system ]]; then
-    if ! dpkg -r vorn >"$work/dpkg-r.log" 2>&1; then
-        fail "dpkg -r vorn failed: $(cat "$work/dpkg-r.log")"
-    fi
-    [[ -e /usr/bin/vorn-cli ]] && fail "/usr/bin/vorn-cli is still there after dpkg -r"
-    grep -q 'application/x-vorn-loop' /usr/share/mime/globs2 2>/dev/null &&
-        fail "the system MIME database still knows the loop type after removal"
-fi
-
 if [[ $failures -ne 0 ]]; then
     echo "packaging_deb: $failures failure(s)" >&2
     exit 1
 fi
-echo "packaging_deb: $(basename "$deb") ($mode) installed, ran and removed; Depends: $depends"
+echo "packaging_deb: $(basename "$deb") installed into a private root and ran; Depends: $depends"
