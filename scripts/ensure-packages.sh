@@ -17,8 +17,10 @@ fi
 if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    # Another installation may hold the package database for a while.
+    lock=(-o DPkg::Lock::Timeout=600)
+    apt-get "${lock[@]}" update -qq
+    apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2
 else
     echo "Missing Debian packages. Run:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2
