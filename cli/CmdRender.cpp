@@ -2,30 +2,39 @@
 // for papers and reports: the same picture, byte for byte, for the same
 // input.
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 
 #include "cli/CliError.h"
-#include "cli/CmdRenderPicture.h"
 #include "cli/Commands.h"
 #include "cli/LoopInput.h"
 #include "loop/Lacet.h"
+#include "render/Picture.h"
 
 namespace vorn::cli {
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& end)
+using render::PictureRequest;
+using render::RenderError;
+
+std::string Squares(std::size_t count)
 {
-    if (text.size() < end.size()) {
-        return false;
+    return std::to_string(count) + " square" + (count == 1 ? "" : "s") +
+           (count == 0 ? std::string() : ", numbered from 0 to " + std::to_string(count - 1));
+}
+
+// The renderer's refusals in the words of this command's options.
+BadInput Refusal(const RenderError& e, const char* option, std::size_t index)
+{
+    switch (e.kind) {
+        case RenderError::Kind::TooBig:
+            return BadInput(std::string(e.what()) + ": choose a smaller --unit");
+        case RenderError::Kind::NoSuchSquare:
+            return BadInput(std::string(option) + " " + std::to_string(index) + ": the loop has " +
+                            Squares(e.count));
+        default:
+            return BadInput(e.what());
     }
-    return std::equal(end.begin(), end.end(), text.end() - static_cast<long>(end.size()),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
 }
 
 }  // namespace
@@ -37,6 +46,7 @@ void AddRenderCommand(CLI::App& app)
         std::string output;
         int unit = 50;
         std::size_t square = 0;
+        std::size_t kept = 0;
         bool allSquares = false;
         bool points = false;
     };
@@ -59,10 +69,14 @@ void AddRenderCommand(CLI::App& app)
         cmd->add_flag("--all-squares", options->allSquares, "Draw every square of the loop");
     square->excludes(all);
     all->excludes(square);
+    CLI::Option* kept = cmd->add_option(
+        "--kept", options->kept,
+        "Draw the square of this index dotted, as the editor draws its kept square (over the "
+        "square drawn, in RGB(0, 150, 150) when it is one of them, green otherwise)");
     cmd->add_flag("--points", options->points, "Mark the lattice points of the loop");
-    cmd->callback([options, square] {
-        const bool svg = EndsWith(options->output, ".svg");
-        if (!svg && !EndsWith(options->output, ".png")) {
+    cmd->callback([options, square, kept] {
+        const bool svg = render::EndsWithNoCase(options->output, ".svg");
+        if (!svg && !render::EndsWithNoCase(options->output, ".png")) {
             throw BadInput("-o: '" + options->output +
                            "' does not end in .svg or .png, so its kind of picture is unknown");
         }
@@ -76,8 +90,25 @@ void AddRenderCommand(CLI::App& app)
         } else if (options->allSquares) {
             request.squares = PictureRequest::Squares::All;
         }
-        const Picture picture = LayOut(*lacet, vorn::ListPoints(), request);
-        WriteFileReplacing(options->output, svg ? SvgText(picture) : PngBytes(picture));
+        if (kept->count() > 0) {
+            if (!lacet->Valide) {
+                throw BadInput(
+                    "the loop is not valid, and the squares of a loop that is not valid are "
+                    "not drawn");
+            }
+            if (options->kept >= lacet->ListCarre.size()) {
+                throw BadInput("--kept " + std::to_string(options->kept) + ": the loop has " +
+                               Squares(lacet->ListCarre.size()));
+            }
+            request.kept = lacet->ListCarre[options->kept];
+        }
+        try {
+            const render::Picture picture = render::LayOut(*lacet, vorn::ListPoints(), request);
+            render::WritePictureFile(options->output,
+                                     svg ? render::SvgText(picture) : render::PngBytes(picture));
+        } catch (const RenderError& e) {
+            throw Refusal(e, "--square", options->square);
+        }
     });
 }
 

@@ -1,7 +1,10 @@
-// The pixels of a one-pixel line, as the platform's LineTo sets them: shared
-// by the Qt canvas and by vorn-cli's pictures, so that a picture drawn off
-// screen has exactly the pixels of the window.
+// The pixels of a one-pixel line, as the platform's LineTo sets them, and
+// which of them each pen style sets: shared by the Qt canvas and by the
+// picture renderer, so that a picture drawn off screen has exactly the
+// pixels of the window.
 #pragma once
+
+#include "platform/win32.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -38,6 +41,23 @@ std::vector<Point> lineSteps(int x0, int y0, int x1, int y1)
         }
     }
     return pixels;
+}
+
+// Whether a one-pixel pen of `style` sets the index-th pixel of its line
+// (counted from the line's start): dashes are 18 pixels on and 6 off, dots
+// 3 on and 3 off; a null pen sets none.
+inline bool penSetsPixel(int style, std::size_t index)
+{
+    switch (style) {
+        case PS_DASH:
+            return index % 24 < 18;
+        case PS_DOT:
+            return index % 6 < 3;
+        case PS_NULL:
+            return false;
+        default:
+            return true;
+    }
 }
 
 }  // namespace vorn::platform

@@ -16,16 +16,7 @@ std::vector<QPoint> linePixels(int x0, int y0, int x1, int y1)
 
 bool penSetsPixel(int style, std::size_t index)
 {
-    switch (style) {
-        case PS_DASH:
-            return index % 24 < 18;
-        case PS_DOT:
-            return index % 6 < 3;
-        case PS_NULL:
-            return false;
-        default:
-            return true;
-    }
+    return platform::penSetsPixel(style, index);
 }
 
 QColor toQColor(COLORREF color)

@@ -59,6 +59,25 @@ run_silent render --lengths 2,2,-1,-3 -o hit.svg
 grep -c 'stroke="#ff0000" stroke-dasharray="18 6"' hit.svg | grep -qx 1 ||
     fail "hit.svg: not exactly one red dashed segment"
 
+# The kept square, dotted over the others as the editor draws it: RGB(0, 150,
+# 150) over the same square, green over another one.
+run_silent render --lengths 2,2,-2,-2 --square 1 --kept 1 -o kept.svg
+[ "$(grep -c 'stroke="#009696" stroke-dasharray="3 3"' kept.svg)" -eq 4 ] ||
+    fail "kept.svg: the kept square is not four teal dotted lines"
+run_silent render --lengths 2,2,-2,-2 --square 0 --kept 1 -o kept.svg
+[ "$(grep -c 'stroke="#00ff00" stroke-dasharray="3 3"' kept.svg)" -eq 4 ] ||
+    fail "kept.svg: the kept square is not four green dotted lines"
+[ "$(tail -n 3 kept.svg | head -n 1 | grep -c '#00ff00')" -eq 1 ] ||
+    fail "kept.svg: the kept square is not drawn last"
+run_silent render --lengths 2,2,-2,-2 --square 0 --kept 1 -o kept.png
+[ "$(pixel kept.png 100 150)" = "srgb(0,255,0)" ] ||
+    fail "kept.png: no green at the kept square's corner: $(pixel kept.png 100 150)"
+[ "$(pixel kept.png 103 147)" = "srgb(255,255,255)" ] ||
+    fail "kept.png: no gap in the dotted line at (103, 147): $(pixel kept.png 103 147)"
+expect_error 2 "--kept 2: the loop has 2 squares, numbered from 0 to 1" \
+    render --lengths 2,2,-2,-2 --kept 2 -o x.svg
+expect_error 2 "not valid" render --lengths 2,2,-1,-3 --kept 0 -o x.svg
+
 # Every square, and the lattice points marked.
 run_silent render --lengths 2,2,-2,-2 --all-squares --points -o all.svg
 [ "$(grep -c 'stroke="#0000ff"' all.svg)" -eq 8 ] || fail "--all-squares drew no 8 blue lines"

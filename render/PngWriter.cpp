@@ -1,23 +1,25 @@
-// The PNG of a picture, through Qt's image classes. The one place of
-// vorn-cli that includes Qt: QtGui only, no display and no application
-// object needed for an image in memory.
+// The PNG of a picture, through Qt's image classes: QtGui only, no display
+// and no application object needed for an image in memory.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 
-#include "cli/CliError.h"
-#include "cli/CmdRenderPicture.h"
+#include "render/Picture.h"
 
-namespace vorn::cli {
+namespace vorn::render {
 
 std::string PngBytes(const Picture& picture)
 {
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
     if (image.isNull()) {
-        throw BadInput("not enough memory for a picture of " + std::to_string(picture.width) +
-                       " x " + std::to_string(picture.height) + " pixels");
+        RenderError error(RenderError::Kind::NoMemory,
+                          "not enough memory for a picture of " + std::to_string(picture.width) +
+                              " x " + std::to_string(picture.height) + " pixels");
+        error.width = picture.width;
+        error.height = picture.height;
+        throw error;
     }
     image.fill(QColor(255, 255, 255));
     {
@@ -36,7 +38,7 @@ std::string PngBytes(const Picture& picture)
                  static_cast<int>(l.rgb & 0xff));
         const auto pixels = LinePixels(l.x0, l.y0, l.x1, l.y1);
         for (std::size_t i = 0; i < pixels.size(); ++i) {
-            if ((!l.dashed || DashSets(i)) && bounds.contains(pixels[i].first, pixels[i].second)) {
+            if (PenSets(l.pen, i) && bounds.contains(pixels[i].first, pixels[i].second)) {
                 image.setPixel(pixels[i].first, pixels[i].second, colour);
             }
         }
@@ -46,9 +48,10 @@ std::string PngBytes(const Picture& picture)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
-        throw BadInput("cannot make the PNG: " + writer.errorString().toStdString());
+        throw RenderError(RenderError::Kind::Encoding,
+                          "cannot make the PNG: " + writer.errorString().toStdString());
     }
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::render
