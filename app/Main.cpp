@@ -8,6 +8,7 @@
 #include "diag/MsgBox.h"
 #include "loop/Messages.h"
 #include "resources/Resources.h"
+#include "squares/SearchThreads.h"
 
 #include <cstdio>
 #include <cstring>
@@ -231,6 +232,12 @@ bool StartUp(HINSTANCE hInstance, int nCmdShow)
     ShowWindow(hdFrame, nCmdShow);
     hAccel = LoadAcceleratorsA(hInstance, "MenuAccelerators");
     InstallSearchProgress();
+    // The editor bounds each loop's list; VORN_THREADS (when valid) sets the
+    // threads of its searches, as it does for vorn-cli.
+    SearchSettings settings;
+    settings.threads = ThreadsFromEnvironment().value_or(0);
+    settings.maxSquares = kEditorMaxSquares;
+    SetSearchSettings(settings);
     return true;
 }
 
@@ -265,6 +272,7 @@ void MessageLoop()
 void ShutDown()
 {
     SetSearchProgress({});
+    SetSearchSettings({});
     DestroyMenu(hMenuFrame);
     DestroyMenu(hMenuFrameChild);
     DestroyMenu(hMenuChild);

@@ -22,6 +22,7 @@
 #include "loop/Lacet.h"
 #include "loop/Trace.h"
 #include "squares/CarreFunctions.h"
+#include "squares/SquareList.h"
 #include "tests/support/ReferenceSquares.h"
 
 namespace {
@@ -68,12 +69,12 @@ void SetCounters(benchmark::State& state, const Case& c, std::size_t squares)
 void Search(benchmark::State& state, Shape shape, std::size_t n, unsigned threads)
 {
     const Case& c = CaseFor(shape, n);
-    std::vector<CSQ> squares;
+    SquareList squares;
     SearchOptions options;
     options.threads = threads;
     for (auto _ : state) {
         MakeSquareList(c.points, squares, options);
-        benchmark::DoNotOptimize(squares.data());
+        benchmark::DoNotOptimize(squares.size());
     }
     SetCounters(state, c, squares.size());
 }
@@ -87,7 +88,7 @@ void Peer(benchmark::State& state, Shape shape, std::size_t n)
         benchmark::DoNotOptimize(count);
     }
     // A peer that finds other squares would make the ratios meaningless.
-    std::vector<CSQ> squares;
+    SquareList squares;
     MakeSquareList(c.points, squares);
     if (squares.size() != count) {
         state.SkipWithError("the peer and the search disagree on the number of squares");
@@ -124,7 +125,7 @@ void Update(benchmark::State& state, Shape shape, std::size_t n, unsigned thread
     vorn::SetSearchThreads(threads);
     for (auto _ : state) {
         lacet.UpDateLacet();
-        benchmark::DoNotOptimize(lacet.ListCarre.data());
+        benchmark::DoNotOptimize(lacet.ListCarre.size());
     }
     vorn::SetSearchThreads(0);
     SetCounters(state, c, lacet.ListCarre.size());

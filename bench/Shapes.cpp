@@ -1,6 +1,7 @@
 #include "bench/Shapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <utility>
@@ -22,6 +23,8 @@ const char* ShapeName(Shape shape)
             return "staircase";
         case Shape::Spiral:
             return "spiral";
+        case Shape::Maze:
+            return "maze";
     }
     return "?";
 }
@@ -116,6 +119,77 @@ std::vector<int> Spiral(std::size_t points)
     return lengths;
 }
 
+// Nodes at the cells (2i, 2j) of a k x k grid, joined by the cells between
+// them along a random spanning tree (a depth-first maze). The cells of the
+// tree form a polyomino without holes; its boundary, counterclockwise from
+// the box's corner (0, 0), is the loop.
+std::vector<int> Maze(std::size_t points, std::uint32_t seed)
+{
+    // The box of (2k - 1) cells a side has 2k lattice points a side, every
+    // one of them on the boundary.
+    const int k = std::max(2, static_cast<int>(std::sqrt(static_cast<double>(points)) / 2));
+    const int side = 2 * k - 1;
+    std::vector<char> in(static_cast<std::size_t>(side) * side, 0);
+    const auto cell = [side](int x, int y) { return static_cast<std::size_t>(y) * side + x; };
+    std::mt19937 rng(seed);
+    std::vector<char> seen(static_cast<std::size_t>(k) * k, 0);
+    std::vector<std::pair<int, int>> stack = {{0, 0}};
+    seen[0] = 1;
+    in[cell(0, 0)] = 1;
+    while (!stack.empty()) {
+        const auto [i, j] = stack.back();
+        std::pair<int, int> options[4];
+        int count = 0;
+        const int di[4] = {1, -1, 0, 0}, dj[4] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; ++d) {
+            const int ni = i + di[d], nj = j + dj[d];
+            if (ni >= 0 && nj >= 0 && ni < k && nj < k &&
+                !seen[static_cast<std::size_t>(nj) * k + ni]) {
+                options[count++] = {ni, nj};
+            }
+        }
+        if (count == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const auto [ni, nj] = options[std::uniform_int_distribution<int>(0, count - 1)(rng)];
+        seen[static_cast<std::size_t>(nj) * k + ni] = 1;
+        in[cell(i + ni, j + nj)] = 1;  // the corridor between them
+        in[cell(2 * ni, 2 * nj)] = 1;
+        stack.emplace_back(ni, nj);
+    }
+    const auto filled = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < side && y < side && in[cell(x, y)] != 0;
+    };
+    // Counterclockwise along the boundary, the polyomino on the left: at a
+    // point, facing (dx, dy), look at the two cells ahead of it. An empty
+    // cell ahead on the left means the boundary turns left; a filled one
+    // ahead on the right, that it turns right; else it goes straight on.
+    std::vector<std::pair<int, int>> moves;
+    int x = 0, y = 0, dx = 1, dy = 0;
+    do {
+        // The cells ahead on the left and on the right of the direction.
+        const int lx = dx == 1 ? x : dx == -1 ? x - 1 : dy == 1 ? x - 1 : x;
+        const int ly = dy == 1 ? y : dy == -1 ? y - 1 : dx == 1 ? y : y - 1;
+        const int rx = dx == 1 ? x : dx == -1 ? x - 1 : dy == 1 ? x : x - 1;
+        const int ry = dy == 1 ? y : dy == -1 ? y - 1 : dx == 1 ? y - 1 : y;
+        if (!filled(lx, ly)) {
+            const int t = dx;  // turn left
+            dx = -dy;
+            dy = t;
+        } else if (filled(rx, ry)) {
+            const int t = dx;  // turn right
+            dx = dy;
+            dy = -t;
+        } else {
+            moves.emplace_back(dx, dy);
+            x += dx;
+            y += dy;
+        }
+    } while (x != 0 || y != 0);
+    return ToLengths(moves);
+}
+
 }  // namespace
 
 std::vector<int> MakeShape(Shape shape, std::size_t points, std::uint32_t seed)
@@ -145,6 +219,8 @@ std::vector<int> MakeShape(Shape shape, std::size_t points, std::uint32_t seed)
             return Staircase(points);
         case Shape::Spiral:
             return Spiral(points);
+        case Shape::Maze:
+            return Maze(points, seed);
     }
     return {};
 }

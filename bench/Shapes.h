@@ -8,7 +8,7 @@
 
 namespace vorn::bench {
 
-enum class Shape { Random, RandomCompact, Rectangle, Staircase, Spiral };
+enum class Shape { Random, RandomCompact, Rectangle, Staircase, Spiral, Maze };
 
 const char* ShapeName(Shape shape);
 
@@ -17,7 +17,10 @@ const char* ShapeName(Shape shape);
 // as tall as wide. Rectangle: a square of side points / 4. Staircase: unit steps up
 // and to the right, then back along two long sides. Spiral: an outward
 // spiral with three free lines between its turns, closed straight across
-// itself.
+// itself. Maze: the boundary of a polyomino that is a random spanning tree
+// of corridors one cell wide between walls one cell wide; it passes every
+// lattice point of its box, which makes it the loop richest in squares for
+// its points (a box of n x n points holds about n^4 / 12 squares).
 std::vector<int> MakeShape(Shape shape, std::size_t points, std::uint32_t seed = 1);
 
 }  // namespace vorn::bench

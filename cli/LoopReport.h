@@ -19,7 +19,7 @@ struct LoopReport {
     bool valid = false;
     std::size_t points = 0;
     std::vector<std::size_t> hits;  // chain indexes of the segments in ListLigne
-    const std::vector<CSQ>* squares = nullptr;
+    const SquareList* squares = nullptr;
 };
 
 // Reads the loop after its update (and the shared point list of that update).

@@ -218,11 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         std::vector<CSQ> refSquares;
         vorn::reference::ReferenceMakeSquareList(refPoints, refSquares);
-        SameSquares(refSquares, loop.ListCarre, "the update");
+        SameSquares(refSquares, loop.ListCarre.ToVector(), "the update");
     }
     if (options & 4) {
         const std::vector<CP> copy = points;
-        const std::vector<CSQ> expectedSquares = loop.ListCarre;
+        const std::vector<CSQ> expectedSquares = loop.ListCarre.ToVector();
         // The variants' settings come from the same bytes, read again.
         Bytes settings(data, size);
         CompareVariants(copy, expectedSquares, settings);

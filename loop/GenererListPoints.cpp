@@ -9,7 +9,7 @@ namespace {
 
 const std::vector<CP>* sharedPoints = nullptr;
 vorn::SearchProgress searchProgress;
-unsigned searchThreads = 0;
+vorn::SearchSettings searchSettings;
 bool lastStopped = false;
 WalkStatus lastWalk = WalkStatus::Ok;
 
@@ -21,16 +21,23 @@ WalkStatus lastWalk = WalkStatus::Ok;
 // the results of a loop that died meanwhile are dropped.
 bool running = false;
 Lacet* searching = nullptr;
-std::vector<Lacet*> waiting;
+// The loops booked meanwhile, each with the settings it was asked with.
+std::vector<std::pair<Lacet*, vorn::SearchSettings>> waiting;
+
+bool IsWaiting(const Lacet* pLacet)
+{
+    return std::any_of(waiting.begin(), waiting.end(),
+                       [pLacet](const auto& w) { return w.first == pLacet; });
+}
 
 // Points, hits and validity of one loop, then its squares.
-void ListOne(Lacet* pLacet, std::vector<CP>& ListPoints)
+void ListOne(Lacet* pLacet, std::vector<CP>& ListPoints, const vorn::SearchSettings& settings)
 {
     static Ligne* pTmp;
     static std::vector<int> Lengths;
     static std::vector<std::size_t> Hits;
     static bool Valide;
-    static std::vector<CSQ> Found;
+    static SquareList Found;
 
     pLacet->ListLigne.clear();
     Lengths.clear();
@@ -54,10 +61,10 @@ void ListOne(Lacet* pLacet, std::vector<CP>& ListPoints)
     pTmp = nullptr;
 
     SearchOptions options;
-    options.threads = searchThreads;
+    options.threads = settings.threads;
+    options.maxSquares = settings.maxSquares;
     options.progress = [pLacet](std::size_t done, std::size_t total) {
-        if (searching != pLacet ||
-            std::find(waiting.begin(), waiting.end(), pLacet) != waiting.end()) {
+        if (searching != pLacet || IsWaiting(pLacet)) {
             return false;
         }
         return !searchProgress || searchProgress(done, total);
@@ -72,7 +79,7 @@ void ListOne(Lacet* pLacet, std::vector<CP>& ListPoints)
     // What is left here is the loop's previous list (or the squares of a
     // loop that died meanwhile): kept, its room would follow into the next
     // loop's list, and a small loop would hold on to a huge one's memory.
-    std::vector<CSQ>().swap(Found);
+    Found.clear();
     searching = nullptr;
 }
 
@@ -91,9 +98,19 @@ void SetSearchProgress(SearchProgress progress)
     searchProgress = std::move(progress);
 }
 
+void SetSearchSettings(const SearchSettings& settings)
+{
+    searchSettings = settings;
+}
+
+const SearchSettings& GetSearchSettings()
+{
+    return searchSettings;
+}
+
 void SetSearchThreads(unsigned threads)
 {
-    searchThreads = threads;
+    searchSettings.threads = threads;
 }
 
 bool LastSearchStopped()
@@ -111,12 +128,19 @@ void ForgetLacet(const Lacet* pLacet)
     if (searching == pLacet) {
         searching = nullptr;
     }
-    waiting.erase(std::remove(waiting.begin(), waiting.end(), pLacet), waiting.end());
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                 [pLacet](const auto& w) { return w.first == pLacet; }),
+                  waiting.end());
 }
 
 }  // namespace vorn
 
 bool GenererListPoints(Lacet* pLacet)
+{
+    return GenererListPoints(pLacet, searchSettings);
+}
+
+bool GenererListPoints(Lacet* pLacet, const vorn::SearchSettings& settings)
 {
     // One list for the whole program, shared by every loop, reused from
     // call to call so that it grows only for a loop bigger than any before.
@@ -124,8 +148,8 @@ bool GenererListPoints(Lacet* pLacet)
     sharedPoints = &ListPoints;
 
     if (running) {
-        if (std::find(waiting.begin(), waiting.end(), pLacet) == waiting.end()) {
-            waiting.push_back(pLacet);
+        if (!IsWaiting(pLacet)) {
+            waiting.emplace_back(pLacet, settings);
         }
         return true;
     }
@@ -139,11 +163,11 @@ bool GenererListPoints(Lacet* pLacet)
         }
     } guard;
 
-    ListOne(pLacet, ListPoints);
+    ListOne(pLacet, ListPoints, settings);
     while (!waiting.empty()) {
-        Lacet* next = waiting.front();
+        const auto [next, nextSettings] = waiting.front();
         waiting.erase(waiting.begin());
-        ListOne(next, ListPoints);
+        ListOne(next, ListPoints, nextSettings);
     }
     return true;
 }

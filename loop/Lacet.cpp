@@ -51,9 +51,14 @@ Lacet::~Lacet()
 
 void Lacet::UpDateLacet()
 {
+    UpDateLacet(vorn::GetSearchSettings());
+}
+
+void Lacet::UpDateLacet(const vorn::SearchSettings& settings)
+{
     SendMessageA(HandleParent, WM_DOCMODIFIED, 0, 1);
     if (AutoEnd(this)) {
-        GenererListPoints(this);
+        GenererListPoints(this, settings);
         // A loop that is not shown has nothing to repaint; a null window
         // would stand for every window of the program.
         if (HandleParent != nullptr) {

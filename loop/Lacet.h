@@ -9,6 +9,7 @@
 
 #include "platform/win32.h"
 #include "squares/CarreFunctions.h"
+#include "squares/SquareList.h"
 
 #include <cstddef>
 #include <functional>
@@ -16,6 +17,24 @@
 #include <vector>
 
 class Lacet;
+
+namespace vorn {
+
+// How the square search of an update runs.
+struct SearchSettings {
+    // Worker threads; 0: as many of the processors this process may run on
+    // as the size of the search pays for.
+    unsigned threads = 0;
+    // The most squares a loop's list may hold; 0: no bound but memory.
+    std::size_t maxSquares = 0;
+};
+
+// The editor's bound on a loop's list: 2^24 squares (256 MB). A loop of
+// millions of points crossing itself everywhere can have hundreds of
+// millions of squares, which nobody browses one at a time.
+inline constexpr std::size_t kEditorMaxSquares = std::size_t{1} << 24;
+
+}  // namespace vorn
 
 // One segment. Allocated on its own, owned by its loop; it owns its window.
 class Ligne {
@@ -55,7 +74,9 @@ public:
 // One loop.
 class Lacet {
 public:
-    std::vector<CSQ> ListCarre;
+    // The squares, as ranks into their own table of points (16 bytes a
+    // square); each reads as a CSQ.
+    SquareList ListCarre;
     std::list<Ligne*> ListLigne;
     Ligne* pFirst = nullptr;
     Ligne* pLast = nullptr;
@@ -87,6 +108,9 @@ public:
     // The update cycle that every change ends with: marks the document
     // modified, closes the loop, lists its points and squares, repaints.
     void UpDateLacet();
+    // The same, with its square search run as `settings` say (this call
+    // only; the program-wide settings stay).
+    void UpDateLacet(const vorn::SearchSettings& settings);
 
     void SetStart(int x, int y);
     void SetHandleParent(HWND handle);
@@ -129,6 +153,8 @@ bool AutoEnd(Lacet* pLacet);
 // Always true. Called again while a search runs (from the progress callback),
 // it only books the loop: its listing runs once the current one has ended.
 bool GenererListPoints(Lacet* pLacet);
+// The same with the search run as `settings` say, for this call only.
+bool GenererListPoints(Lacet* pLacet, const vorn::SearchSettings& settings);
 
 // The segment window class "Vorn Ligne" and its procedure.
 bool RegisterLigneClass(HINSTANCE hInstance);
@@ -145,6 +171,10 @@ const std::vector<CP>& ListPoints();
 // search, which keeps the squares found until then.
 using SearchProgress = std::function<bool(std::size_t done, std::size_t total)>;
 void SetSearchProgress(SearchProgress progress);
+// The settings of the square search of every update (by default: threads
+// as pay off, no bound but memory).
+void SetSearchSettings(const SearchSettings& settings);
+const SearchSettings& GetSearchSettings();
 // Worker threads of the search (0: as many as pay off, the default).
 void SetSearchThreads(unsigned threads);
 

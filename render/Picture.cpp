@@ -123,7 +123,7 @@ Picture LayOut(const Lacet& lacet, const std::vector<CP>& points, const PictureR
     if (request.squares == PictureRequest::Squares::None && !request.kept) {
         return picture;
     }
-    const std::vector<CSQ>& squares = lacet.ListCarre;
+    const SquareList& squares = lacet.ListCarre;
     if (!lacet.Valide) {
         throw RenderError(RenderError::Kind::NotValid,
                           "the loop is not valid, and the squares of a loop that is not valid "
@@ -171,7 +171,7 @@ PictureRequest ScreenRequest(const Lacet& lacet)
     if (lacet.HideCarre || !lacet.Valide) {
         return request;
     }
-    const std::vector<CSQ>& squares = lacet.ListCarre;
+    const SquareList& squares = lacet.ListCarre;
     if (!squares.empty()) {
         // As the display wraps an index past the end back to the first square.
         const auto current = static_cast<unsigned>(lacet.CurrentCarre);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class SquareList;  // squares/SquareList.h
+
 // A lattice point. y grows upwards on screen.
 struct CP {
     int x;
@@ -133,15 +135,10 @@ enum class SearchIndex {
     Hash,            // hash of the points, plain loop in 64-bit arithmetic
 };
 
-// The default bound on the squares of one search: 2^24 squares take 512 MB.
-// A loop of millions of points (a file of random bytes, crossing itself
-// everywhere) can have hundreds of millions of squares: listed whole they
-// would take all memory, so the list stops there instead.
-inline constexpr std::size_t kMaxSquares = std::size_t{1} << 24;
-
 struct SearchOptions {
-    // Worker threads: 0 uses as many cores as the size of the search pays
-    // for, 1 stays on the calling thread, more is an upper bound (a search
+    // Worker threads: 0 uses as many of the processors this process may run
+    // on (vorn::AvailableProcessors) as the size of the search pays for, 1 stays
+    // on the calling thread, more is an upper bound (a search
     // too small to pay for them uses fewer, unless chunkPairs is set); never
     // more than 256, nor more than the system grants. The list is the same
     // whatever the count.
@@ -155,9 +152,9 @@ struct SearchOptions {
     // call); 0 chooses a size that balances the threads.
     std::size_t chunkPairs = 0;
     SearchIndex index = SearchIndex::Automatic;
-    // The most squares the list may hold (0: no bound). A search that finds
-    // more keeps the first ones and answers as a stopped one.
-    std::size_t maxSquares = kMaxSquares;
+    // The most squares the list may hold (0: no bound but memory). A search
+    // that finds more keeps the first ones and answers as a stopped one.
+    std::size_t maxSquares = 0;
 };
 
 // Replaces `squares` by every square whose four corners are in `points`, each
@@ -167,5 +164,9 @@ struct SearchOptions {
 // position of A, then of B. Answers true when the search ran to the end and
 // false when the progress callback stopped it; the squares found until then
 // stay in the list, in order (a leading part of the full list).
+bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
+                    const SearchOptions& options = {});
+// The same, as a plain array of corners (for tests and small tools: 32
+// bytes a square instead of 16).
 bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
                     const SearchOptions& options = {});

@@ -29,7 +29,9 @@
 
 #include "squares/CarreFunctions.h"
 #include "squares/PointIndex.h"
+#include "squares/SearchThreads.h"
 #include "squares/SquareKernel.h"
+#include "squares/SquareList.h"
 
 using vorn::squares_detail::Bitmap;
 using vorn::squares_detail::Box;
@@ -116,6 +118,7 @@ public:
             }
             pts_.x.push_back(p.x);
             pts_.y.push_back(p.y);
+            table_->push_back(p);
         }
         const std::size_t m = pts_.x.size();
         if (!useBitmap_) {
@@ -167,6 +170,8 @@ public:
     }
 
     std::size_t Size() const { return pts_.x.size(); }
+    // Rank -> point, for the list.
+    std::shared_ptr<const std::vector<CP>> Table() const { return table_; }
 
 private:
     void BuildBlockRanges()
@@ -232,7 +237,7 @@ private:
 
 public:
     // Squares whose A has rank a, in B order.
-    void ForA(std::size_t a, std::vector<CSQ>& out) const
+    void ForA(std::size_t a, std::vector<SquareRanks>& out) const
     {
         if (useKernel_) {
             ForAKernel(a, out);
@@ -252,15 +257,11 @@ private:
         return hash_[0].Find(PackPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
     }
 
-    void Emit(std::size_t a, std::size_t b, std::int64_t cx, std::int64_t cy, std::int64_t dx,
-              std::int64_t dy, std::vector<CSQ>& out) const
+    static void Emit(std::size_t a, std::size_t b, std::int32_t c, std::int32_t d,
+                     std::vector<SquareRanks>& out)
     {
-        CSQ sq;
-        sq.A = CP(static_cast<int>(pts_.x[a]), static_cast<int>(pts_.y[a]));
-        sq.B = CP(static_cast<int>(pts_.x[b]), static_cast<int>(pts_.y[b]));
-        sq.C = CP(static_cast<int>(cx), static_cast<int>(cy));
-        sq.D = CP(static_cast<int>(dx), static_cast<int>(dy));
-        out.push_back(sq);
+        out.push_back(SquareRanks{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                                  static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)});
     }
 
     // Whether some B of the block could have both C and D inside the box,
@@ -277,7 +278,7 @@ private:
                r.maxX >= xa - ya && r.minX < xa - ya + h;    // D.y
     }
 
-    void ForAKernel(std::size_t a, std::vector<CSQ>& out) const
+    void ForAKernel(std::size_t a, std::vector<SquareRanks>& out) const
     {
         constexpr std::size_t kRun = 4096;  // candidates per call: masks stay in L1
         std::uint8_t masks[kRun / 8];
@@ -314,19 +315,24 @@ private:
                     const auto dyo = static_cast<std::int32_t>(ya - xa + kX_[b]);
                     const std::int64_t cx = cxo + box_.minX, cy = cyo + box_.minY;
                     const std::int64_t dx = dxo + box_.minX, dy = dyo + box_.minY;
-                    // With the ranks in the vector loop its answer is exact.
-                    if (kernel_.ranks == nullptr &&
-                        (RankAt(cx, cy) <= ra || RankAt(dx, dy) <= ra)) {
-                        continue;  // found already from a corner listed earlier
+                    // With the ranks in the vector loop its answer is exact;
+                    // otherwise a corner listed before A found it already.
+                    const std::int32_t rc = RankAt(cx, cy);
+                    if (rc <= ra) {
+                        continue;
                     }
-                    Emit(a, b, cx, cy, dx, dy, out);
+                    const std::int32_t rd = RankAt(dx, dy);
+                    if (rd <= ra) {
+                        continue;
+                    }
+                    Emit(a, b, rc, rd, out);
                 }
             }
             begin = end;
         }
     }
 
-    void ForABitmap(std::size_t a, std::vector<CSQ>& out) const
+    void ForABitmap(std::size_t a, std::vector<SquareRanks>& out) const
     {
         const Bitmap& bm = bitmap_[0];
         const std::uint32_t* words = bm.Words();
@@ -365,10 +371,12 @@ private:
             const std::int64_t cx = cxo + box_.minX, cy = cyo + box_.minY;
             const std::int64_t dx = dxo + box_.minX, dy = dyo + box_.minY;
             const auto ra = static_cast<std::int32_t>(a);
-            if (RankAt(cx, cy) <= ra || RankAt(dx, dy) <= ra) {
+            const std::int32_t rc = RankAt(cx, cy);
+            const std::int32_t rd = rc <= ra ? -1 : RankAt(dx, dy);
+            if (rd <= ra) {
                 continue;  // found already from a corner listed earlier
             }
-            Emit(a, b, cx, cy, dx, dy, out);
+            Emit(a, b, rc, rd, out);
         }
     }
 
@@ -404,7 +412,7 @@ private:
         return (hashTiles_[t >> 5] >> (t & 31)) & 1u;
     }
 
-    void ForAHash(std::size_t a, std::vector<CSQ>& out) const
+    void ForAHash(std::size_t a, std::vector<SquareRanks>& out) const
     {
         const std::int64_t ax = pts_.x[a], ay = pts_.y[a];
         const std::size_t m = pts_.x.size();
@@ -422,10 +430,12 @@ private:
             if (!TileHolds(cx, cy) || !TileHolds(dx, dy)) {
                 continue;  // an empty stretch of the box: no need to ask the hash
             }
-            if (RankAt(cx, cy) <= ra || RankAt(dx, dy) <= ra) {
+            const std::int32_t rc = RankAt(cx, cy);
+            const std::int32_t rd = rc <= ra ? -1 : RankAt(dx, dy);
+            if (rd <= ra) {
                 continue;
             }
-            Emit(a, b, cx, cy, dx, dy, out);
+            Emit(a, b, rc, rd, out);
         }
     }
 
@@ -451,19 +461,20 @@ private:
     std::vector<PointHash> hash_;  // zero or one
     std::vector<std::int32_t> rankGrid_;
     Distinct pts_;
+    std::shared_ptr<std::vector<CP>> table_ = std::make_shared<std::vector<CP>>();
     std::vector<std::int64_t> su_, sv_;  // x - y - minX, x + y - minY
 };
 
 struct Chunk {
     std::size_t firstA = 0, endA = 0;
     std::uint64_t pairs = 0;
-    std::vector<CSQ> squares;
+    std::vector<SquareRanks> squares;
     bool done = false;
 };
 
 }  // namespace
 
-bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
+bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
                     const SearchOptions& options)
 {
     squares.clear();
@@ -484,7 +495,7 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
     const std::uint64_t worth = std::max<std::uint64_t>(1, total / kPairsPerThread);
     unsigned threads = options.threads;
     if (threads == 0) {
-        const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::uint64_t cores = vorn::AvailableProcessors();
         threads = static_cast<unsigned>(std::min(worth, cores));
     } else if (options.chunkPairs == 0) {
         threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, worth));
@@ -519,6 +530,10 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
     std::exception_ptr error;
 
     auto runChunks = [&](bool caller) {
+        // The squares of one chunk gather here, then move into a part of
+        // their exact size: the list holds no spare room, and the copy is
+        // made by each thread of its own chunks while they are warm.
+        std::vector<SquareRanks> scratch;
         try {
             for (;;) {
                 if (stop.load(std::memory_order_relaxed)) {
@@ -529,15 +544,13 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
                     return;
                 }
                 Chunk& c = chunks[idx];
-                // Alone, the chunks come in order: write straight into the
-                // list and spare a copy of it.
-                std::vector<CSQ>& out = threads == 1 ? squares : c.squares;
-                const std::size_t before = out.size();
+                scratch.clear();
                 for (std::size_t a = c.firstA; a < c.endA; ++a) {
-                    search.ForA(a, out);
+                    search.ForA(a, scratch);
                 }
+                c.squares.assign(scratch.begin(), scratch.end());
                 c.done = true;
-                const std::size_t mine = out.size() - before;
+                const std::size_t mine = c.squares.size();
                 if (maxSquares != 0 &&
                     found.fetch_add(mine, std::memory_order_relaxed) + mine > maxSquares) {
                     stop.store(true, std::memory_order_relaxed);
@@ -610,36 +623,43 @@ bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
         t.join();
     }
     if (error) {
-        squares.clear();
         std::rethrow_exception(error);
     }
 
     // Only the unbroken run of finished chunks from the start keeps the
-    // list a leading part of the full one when the search was stopped.
+    // list a leading part of the full one when the search was stopped; past
+    // the bound the list stops too, as a leading part.
+    const std::size_t bound = maxSquares != 0 ? maxSquares : SIZE_MAX;
+    std::vector<std::vector<SquareRanks>> parts;
+    parts.reserve(chunks.size());
     std::size_t count = 0, kept = 0;
-    while (kept < chunks.size() && chunks[kept].done) {
-        count += chunks[kept].squares.size();
-        ++kept;
-    }
-    bool complete = kept == chunks.size();
-    const std::size_t bound = maxSquares != 0 ? maxSquares : squares.max_size();
-    if (threads > 1) {
-        squares.reserve(std::min(count, bound));
-        for (std::size_t i = 0; i < kept && squares.size() < bound; ++i) {
-            const std::size_t take = std::min(chunks[i].squares.size(), bound - squares.size());
-            squares.insert(squares.end(), chunks[i].squares.begin(),
-                           chunks[i].squares.begin() + static_cast<std::ptrdiff_t>(take));
-            std::vector<CSQ>().swap(chunks[i].squares);
+    bool complete = true;
+    for (; kept < chunks.size() && chunks[kept].done; ++kept) {
+        std::vector<SquareRanks>& part = chunks[kept].squares;
+        if (part.size() > bound - count) {
+            part.resize(bound - count);
+            part.shrink_to_fit();
+            complete = false;
+        }
+        count += part.size();
+        parts.push_back(std::move(part));
+        if (!complete) {
+            break;
         }
     }
-    if ((threads > 1 ? count : squares.size()) > bound) {
-        // Past the bound the list stops, as a leading part, like a search
-        // stopped by its caller.
-        squares.resize(bound);
-        complete = false;
-    }
+    complete = complete && kept == chunks.size();
+    squares.Assign(search.Table(), std::move(parts));
     if (complete && options.progress) {
         options.progress(static_cast<std::size_t>(total), static_cast<std::size_t>(total));
     }
+    return complete;
+}
+
+bool MakeSquareList(const std::vector<CP>& points, std::vector<CSQ>& squares,
+                    const SearchOptions& options)
+{
+    SquareList list;
+    const bool complete = MakeSquareList(points, list, options);
+    squares = list.ToVector();
     return complete;
 }

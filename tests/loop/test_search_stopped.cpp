@@ -63,7 +63,7 @@ TEST_F(SearchStopped, TheStoppedLoopKeepsALeadingPartAndSaysSo)
     StoppedSearch(loop);
     ASSERT_TRUE(loop.SearchStopped);
     EXPECT_TRUE(loop.Valide);
-    const std::vector<CSQ> partial = loop.ListCarre;
+    const std::vector<CSQ> partial = loop.ListCarre.ToVector();
 
     loop.UpDateStatusBar(bar);
     EXPECT_EQ(Part(0),

@@ -1,0 +1,88 @@
+#include "squares/SearchThreads.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <thread>
+
+namespace vorn {
+
+unsigned AvailableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) {
+            return static_cast<unsigned>(count);
+        }
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::optional<unsigned> ParseThreadCount(const std::string& text)
+{
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
+        ++begin;
+    }
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+    }
+    if (begin == end || end - begin > 4) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    if (value < 1 || value > kMaxThreadCount) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<unsigned> ThreadsFromEnvironment(std::string* error)
+{
+    const char* text = std::getenv(kThreadsVariable);
+    if (text == nullptr || *text == '\0') {
+        return std::nullopt;
+    }
+    const std::optional<unsigned> count = ParseThreadCount(text);
+    if (!count && error != nullptr) {
+        *error = std::string(kThreadsVariable) + "=" + text + ": not a whole number from 1 to " +
+                 std::to_string(kMaxThreadCount);
+    }
+    return count;
+}
+
+}  // namespace vorn
+
+namespace vorn {
+
+std::uint64_t PhysicalMemoryBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
+}
+
+std::size_t SquaresInHalfTheMemory()
+{
+    const std::uint64_t bytes = PhysicalMemoryBytes();
+    // Without an answer, 8 GB's worth: a bound of some kind is better than
+    // none, and no machine that runs this has less.
+    const std::uint64_t half = bytes != 0 ? bytes / 2 : std::uint64_t{8} << 30;
+    return static_cast<std::size_t>(std::max<std::uint64_t>(1, half / 16));
+}
+
+}  // namespace vorn

@@ -1,0 +1,44 @@
+// How many threads a search or a walk may use: the processors this process
+// may run on, or what the user asked for (a command's --threads, or the
+// VORN_THREADS variable that the editor honours too).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vorn {
+
+// The environment variable that sets the threads of every search.
+inline constexpr const char* kThreadsVariable = "VORN_THREADS";
+// More threads than this are refused: they would only add their cost.
+inline constexpr unsigned kMaxThreadCount = 256;
+
+// The processors that this process may run on (its affinity mask), at least
+// 1: what a default thread count should follow, rather than the machine's
+// count (a process held to 4 cores of 64 must not start 64 threads).
+unsigned AvailableProcessors();
+
+// "8" -> 8. Empty when the text is not a whole number from 1 to
+// kMaxThreadCount (spaces around it are allowed).
+std::optional<unsigned> ParseThreadCount(const std::string& text);
+
+// The count that VORN_THREADS asks for: empty when it is unset or empty.
+// When it is set to anything else than a valid count, `error` (if given)
+// says why and the answer is empty too.
+std::optional<unsigned> ThreadsFromEnvironment(std::string* error = nullptr);
+
+}  // namespace vorn
+
+namespace vorn {
+
+// The machine's physical memory in bytes (0 when it cannot be told).
+std::uint64_t PhysicalMemoryBytes();
+
+// How many listed squares (16 bytes each) half the physical memory holds:
+// vorn-cli's default bound on a list, so that a loop with more squares than
+// memory stops with a partial list rather than dying.
+std::size_t SquaresInHalfTheMemory();
+
+}  // namespace vorn

@@ -1,0 +1,98 @@
+#include "squares/SquareList.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "squares/PointIndex.h"
+
+std::shared_ptr<const std::vector<CP>> SquareList::NoPoints()
+{
+    static const std::shared_ptr<const std::vector<CP>> none =
+        std::make_shared<const std::vector<CP>>();
+    return none;
+}
+
+SquareList::SquareList(std::initializer_list<CSQ> squares)
+{
+    FromSquares(squares.begin(), squares.end());
+}
+
+SquareList::SquareList(const std::vector<CSQ>& squares)
+{
+    FromSquares(squares.data(), squares.data() + squares.size());
+}
+
+void SquareList::FromSquares(const CSQ* first, const CSQ* last)
+{
+    auto points = std::make_shared<std::vector<CP>>();
+    std::unordered_map<std::uint64_t, std::uint32_t> rank;
+    const auto rankOf = [&](const CP& p) {
+        const auto [it, fresh] = rank.emplace(vorn::squares_detail::PackPoint(p.x, p.y),
+                                              static_cast<std::uint32_t>(points->size()));
+        if (fresh) {
+            points->push_back(p);
+        }
+        return it->second;
+    };
+    std::vector<std::vector<SquareRanks>> parts(1);
+    parts[0].reserve(static_cast<std::size_t>(last - first));
+    for (const CSQ* s = first; s != last; ++s) {
+        const std::uint32_t a = rankOf(s->A), b = rankOf(s->B), c = rankOf(s->C), d = rankOf(s->D);
+        parts[0].push_back(SquareRanks{a, b, c, d});
+    }
+    Assign(std::move(points), std::move(parts));
+}
+
+void SquareList::Assign(std::shared_ptr<const std::vector<CP>> points,
+                        std::vector<std::vector<SquareRanks>>&& parts)
+{
+    points_ = points ? std::move(points) : NoPoints();
+    parts_.clear();
+    starts_.clear();
+    size_ = 0;
+    for (std::vector<SquareRanks>& part : parts) {
+        if (part.empty()) {
+            continue;
+        }
+        starts_.push_back(size_);
+        size_ += part.size();
+        parts_.push_back(std::move(part));
+    }
+    parts.clear();
+}
+
+void SquareList::clear()
+{
+    std::vector<std::vector<SquareRanks>>().swap(parts_);
+    std::vector<std::size_t>().swap(starts_);
+    points_ = NoPoints();
+    size_ = 0;
+}
+
+void SquareList::swap(SquareList& other) noexcept
+{
+    points_.swap(other.points_);
+    parts_.swap(other.parts_);
+    starts_.swap(other.starts_);
+    std::swap(size_, other.size_);
+}
+
+std::size_t SquareList::SquareBytes() const
+{
+    std::size_t bytes =
+        parts_.capacity() * sizeof(parts_[0]) + starts_.capacity() * sizeof(std::size_t);
+    for (const std::vector<SquareRanks>& part : parts_) {
+        bytes += part.capacity() * sizeof(SquareRanks);
+    }
+    return bytes;
+}
+
+std::vector<CSQ> SquareList::ToVector() const
+{
+    std::vector<CSQ> out;
+    out.reserve(size_);
+    for (const CSQ& s : *this) {
+        out.push_back(s);
+    }
+    return out;
+}
