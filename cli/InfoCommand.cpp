@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/LoopInput.h"
 #include "cli/LoopReport.h"
+#include "cli/SearchOptions.h"
 
 namespace vorn::cli {
 
@@ -14,6 +15,7 @@ void AddInfoCommand(CLI::App& app)
     struct Options {
         LoopInputOptions input;
         bool json = false;
+        unsigned threads = 0;
     };
     auto options = std::make_shared<Options>();
     CLI::App* cmd = app.add_subcommand(
@@ -22,7 +24,9 @@ void AddInfoCommand(CLI::App& app)
         "number of squares of a loop");
     AddLoopInputOptions(*cmd, options->input);
     cmd->add_flag("--json", options->json, "Print one JSON object");
+    AddThreadsOption(*cmd, options->threads);
     cmd->callback([options] {
+        ApplySearchThreads(options->threads);
         const std::unique_ptr<Lacet> lacet = LoadLoop(options->input);
         const LoopReport report = MakeReport(*lacet);
         if (options->json) {

@@ -1,7 +1,10 @@
 #include "cli/LoopReport.h"
 
+#include "cli/SquareStream.h"
+
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
 #include <unordered_map>
 
 namespace vorn::cli {
@@ -67,10 +70,7 @@ void PrintInfo(std::ostream& out, const LoopReport& r)
 
 void PrintSquares(std::ostream& out, const LoopReport& r)
 {
-    for (const CSQ& s : *r.squares) {
-        out << s.A.x << ' ' << s.A.y << ' ' << s.B.x << ' ' << s.B.y << ' ' << s.C.x << ' ' << s.C.y
-            << ' ' << s.D.x << ' ' << s.D.y << '\n';
-    }
+    WriteSquareLines(out, *r.squares);
 }
 
 void PrintJson(std::ostream& out, const LoopReport& r, bool withSquares)
@@ -84,14 +84,17 @@ void PrintJson(std::ostream& out, const LoopReport& r, bool withSquares)
     j["points"] = r.points;
     j["hits"] = r.hits;
     j["square_count"] = r.squares->size();
-    if (withSquares) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const CSQ& s : *r.squares) {
-            list.push_back({s.A.x, s.A.y, s.B.x, s.B.y, s.C.x, s.C.y, s.D.x, s.D.y});
-        }
-        j["squares"] = std::move(list);
+    if (!withSquares) {
+        out << j.dump() << '\n';
+        return;
     }
-    out << j.dump() << '\n';
+    // The squares come last and are streamed: the object is printed without
+    // its closing brace, then the array, then the brace.
+    std::string head = j.dump();
+    head.pop_back();
+    out << head << ",\"squares\":";
+    WriteSquareArray(out, *r.squares);
+    out << "}\n";
 }
 
 }  // namespace vorn::cli

@@ -11,7 +11,9 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "diag/CLOG_Main.h"
+#include "loop/Lacet.h"
 #include "loop/Trace.h"
+#include "squares/SearchThreads.h"
 
 namespace {
 
@@ -58,6 +60,11 @@ int main(int argc, char** argv)
     if (!writeLog) {
         CLOG::DisableFile();
     }
+
+    // No fixed bound on a loop's list of squares: what half the memory holds.
+    vorn::SearchSettings search;
+    search.maxSquares = vorn::SquaresInHalfTheMemory();
+    vorn::SetSearchSettings(search);
 
     CLI::App app("Closed rectilinear loops on a square lattice and their inscribed squares",
                  "vorn-cli");
