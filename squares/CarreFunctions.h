@@ -135,6 +135,13 @@ enum class SearchIndex {
     Hash,            // hash of the points, plain loop in 64-bit arithmetic
 };
 
+// How the squares are found; both give the same list in the same order.
+enum class SearchMethod {
+    Automatic,  // by segments where the loop's segments are long enough to pay
+    Pairs,      // every pair of points against the point lookup
+    Segments,   // the corners' lines intersected with the loop's segments
+};
+
 struct SearchOptions {
     // Worker threads: 0 uses as many of the processors this process may run
     // on (vorn::AvailableProcessors) as the size of the search pays for, 1 stays
@@ -152,6 +159,7 @@ struct SearchOptions {
     // call); 0 chooses a size that balances the threads.
     std::size_t chunkPairs = 0;
     SearchIndex index = SearchIndex::Automatic;
+    SearchMethod method = SearchMethod::Automatic;
     // The most squares the list may hold (0: no bound but memory). A search
     // that finds more keeps the first ones and answers as a stopped one.
     std::size_t maxSquares = 0;

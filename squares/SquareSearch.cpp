@@ -30,6 +30,7 @@
 #include "squares/CarreFunctions.h"
 #include "squares/PointIndex.h"
 #include "squares/SearchThreads.h"
+#include "squares/SegmentSearch.h"
 #include "squares/SquareKernel.h"
 #include "squares/SquareList.h"
 
@@ -480,6 +481,15 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
     squares.clear();
     if (points.size() < 4) {
         return true;
+    }
+    if (options.method != SearchMethod::Pairs) {
+        const std::vector<detail::Run> runs = detail::FindRuns(points);
+        const unsigned threads =
+            options.threads != 0 ? options.threads : vorn::AvailableProcessors();
+        if (options.method == SearchMethod::Segments ||
+            detail::SegmentsPay(points.size(), runs, threads)) {
+            return detail::SegmentSquareList(points, runs, squares, options);
+        }
     }
     const Search search(points, options.index);
     const std::size_t m = search.Size();

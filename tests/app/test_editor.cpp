@@ -8,6 +8,7 @@
 #include "loop/Messages.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -619,13 +620,17 @@ TEST_F(RandomLoop, ALongSquareSearchCanBeCancelledFromTheProgressWindow)
         }
         return now;
     });
-    // A 300 x 300 square: 1,200 lattice points, a search of many steps, all
-    // on this thread so that every step reports.
+    // A staircase of 300 steps closed by two long sides: 1,201 lattice points
+    // on 602 segments, too many for the search by segments, so a search of
+    // many pairs, all on this thread so that every step reports.
     vorn::SetSearchThreads(1);
     Lacet& loop = LoopOf(doc);
     DestroyLacet(&loop);
     Ligne* last = nullptr;
-    for (int length : {300, 300, -300, -300}) {
+    std::vector<int> lengths(600, 1);
+    lengths.push_back(-300);
+    lengths.push_back(-300);
+    for (int length : lengths) {
         last = new Ligne(&loop, last, nullptr, length);
         if (loop.pFirst == nullptr) {
             loop.pFirst = last;

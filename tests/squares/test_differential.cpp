@@ -244,9 +244,12 @@ std::vector<CP> Grid(int side)
     return points;
 }
 
+// The pair search's progress (in pairs of points); a grid's rows are long
+// runs, which the search by segments would otherwise take.
 SearchOptions StoppingAtCall(int stopAt, int& calls, unsigned threads)
 {
     SearchOptions options;
+    options.method = SearchMethod::Pairs;
     options.threads = threads;
     options.chunkPairs = 5000;
     options.progress = [stopAt, &calls, lastDone = std::size_t{0}](std::size_t done,
@@ -301,6 +304,7 @@ TEST(Progress, RunToTheEndReportsAllTheWork)
     std::vector<CSQ> full;
     ASSERT_TRUE(MakeSquareList(points, full));
     SearchOptions options;
+    options.method = SearchMethod::Pairs;
     options.threads = 3;
     options.chunkPairs = 100;
     std::size_t lastDone = 0, lastTotal = 0;

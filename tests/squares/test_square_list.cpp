@@ -78,11 +78,13 @@ TEST(SquareList, PartsReadAsOneList)
     const std::vector<CP> points = PointsOf(Serpentine(30));
     SearchOptions one;
     one.threads = 1;
+    one.method = SearchMethod::Pairs;
     SquareList single;
     ASSERT_TRUE(MakeSquareList(points, single, one));
     ASSERT_EQ(single.size(), SquaresOfFullBox(30));
 
     SearchOptions many;
+    many.method = SearchMethod::Pairs;
     many.threads = 8;
     many.chunkPairs = 997;  // many small parts
     SquareList parted;
@@ -116,8 +118,10 @@ TEST(SquareList, PartsReadAsOneList)
 TEST(SquareList, HoldsMoreThanTwoToTheTwentyFourSquares)
 {
     const std::vector<CP> points = PointsOf(Serpentine(126));
+    SearchOptions pairs;
+    pairs.method = SearchMethod::Pairs;
     SquareList list;
-    ASSERT_TRUE(MakeSquareList(points, list));
+    ASSERT_TRUE(MakeSquareList(points, list, pairs));
     ASSERT_GT(list.size(), std::size_t{1} << 24);
     EXPECT_EQ(list.size(), SquaresOfFullBox(126));
     // In list order: A by rank, then B by rank.
