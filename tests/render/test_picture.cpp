@@ -105,7 +105,7 @@ TEST(ScreenRequest, AnInvalidLoopShowsNoSquare)
 TEST(LayOut, KeptSquareIsDottedTealOverTheSameSquareAndGreenOtherwise)
 {
     Loop loop({2, 2, -2, -2});
-    const std::vector<CSQ>& squares = loop.lacet.ListCarre;
+    const SquareList& squares = loop.lacet.ListCarre;
     ASSERT_EQ(squares.size(), 2u);
     struct Case {
         std::size_t shown, kept;
