@@ -17,11 +17,18 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
 #include "bench/PeerSearch.h"
 #include "bench/Shapes.h"
+#include "cli/SquareStream.h"
 #include "loop/Lacet.h"
 #include "loop/Trace.h"
 #include "squares/CarreFunctions.h"
+#include "squares/SearchThreads.h"
 #include "squares/SquareList.h"
 #include "tests/support/ReferenceSquares.h"
 
@@ -31,8 +38,32 @@ using vorn::bench::MakeShape;
 using vorn::bench::Shape;
 using vorn::bench::ShapeName;
 
-constexpr Shape kShapes[] = {Shape::Random, Shape::RandomCompact, Shape::Rectangle,
-                             Shape::Staircase, Shape::Spiral};
+constexpr Shape kShapes[] = {Shape::Random,    Shape::RandomCompact, Shape::Rectangle,
+                             Shape::Staircase, Shape::Spiral,        Shape::Polyomino,
+                             Shape::Maze};
+
+// The shapes rich in squares: their lists are big, and the peer slow.
+bool SquareRich(Shape shape)
+{
+    return shape == Shape::Polyomino || shape == Shape::Maze;
+}
+
+// The sizes a shape is measured at: a maze of 64,000 points has 336 million
+// squares (5 GB), beyond what a shared machine should be asked for; the
+// square boundary goes on to 100,000 points.
+std::vector<std::size_t> SizesOf(Shape shape, const std::vector<std::size_t>& sizes)
+{
+    std::vector<std::size_t> out;
+    for (std::size_t n : sizes) {
+        if (!(shape == Shape::Maze && n > 16000)) {
+            out.push_back(n);
+        }
+    }
+    if (shape == Shape::Rectangle && sizes.back() >= 64000) {
+        out.push_back(100000);
+    }
+    return out;
+}
 
 // The closed point array of a shape, as the update would list it.
 std::vector<CP> PointsOf(const std::vector<int>& lengths)
@@ -66,17 +97,68 @@ void SetCounters(benchmark::State& state, const Case& c, std::size_t squares)
     state.counters["squares"] = static_cast<double>(squares);
 }
 
+std::string Name(const char* what, Shape shape, std::size_t n);
+
+// What the last search of each benchmark left: whether it listed every
+// square, and what its list costs a square.
+struct ListFigures {
+    bool complete = false;
+    double bytesPerSquare = 0;
+};
+std::map<std::string, ListFigures>& Figures()
+{
+    static std::map<std::string, ListFigures> figures;
+    return figures;
+}
+
 void Search(benchmark::State& state, Shape shape, std::size_t n, unsigned threads)
 {
     const Case& c = CaseFor(shape, n);
     SquareList squares;
     SearchOptions options;
     options.threads = threads;
+    bool complete = false;
     for (auto _ : state) {
-        MakeSquareList(c.points, squares, options);
+        squares.clear();
+        complete = MakeSquareList(c.points, squares, options);
         benchmark::DoNotOptimize(squares.size());
     }
     SetCounters(state, c, squares.size());
+    ListFigures& f = Figures()[Name(threads == 1   ? "search1"
+                                    : threads == 2 ? "search2"
+                                                   : "searchN",
+                                    shape, n)];
+    f.complete = complete;
+    f.bytesPerSquare = squares.empty() ? 0
+                                       : static_cast<double>(squares.SquareBytes()) /
+                                             static_cast<double>(squares.size());
+    state.counters["complete"] = complete ? 1 : 0;
+    state.counters["bytes_per_square"] = f.bytesPerSquare;
+}
+
+// vorn-cli squares' work: the search, then every square as a text line into
+// a file.
+void SquaresToFile(benchmark::State& state, Shape shape, std::size_t n)
+{
+    const Case& c = CaseFor(shape, n);
+    char path[] = "/tmp/vorn-bench-squares-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    ::close(fd);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        SquareList squares;
+        MakeSquareList(c.points, squares);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        vorn::cli::WriteSquareLines(out, squares);
+        out.close();
+        count = squares.size();
+    }
+    std::remove(path);
+    SetCounters(state, c, count);
 }
 
 void Peer(benchmark::State& state, Shape shape, std::size_t n)
@@ -139,8 +221,12 @@ public:
     {
         for (const Run& run : runs) {
             if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                seconds_[run.run_name.function_name] =
+                const double seconds =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds_[run.run_name.function_name] = seconds;
+                if (!run.run_name.args.empty()) {
+                    seconds_[run.run_name.function_name + "/" + run.run_name.args] = seconds;
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -171,15 +257,99 @@ std::string Ms(double seconds)
     return text;
 }
 
+// Least-squares slope of log(time) against log(points) over the sizes that
+// ran: time grows as points^k.
+double FittedExponent(const Collector& r, const char* what, Shape shape,
+                      const std::vector<std::size_t>& sizes)
+{
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int n = 0;
+    for (std::size_t size : SizesOf(shape, sizes)) {
+        const double t = r.Seconds(Name(what, shape, size));
+        if (t <= 0) {
+            continue;
+        }
+        const double x = std::log(static_cast<double>(CaseFor(shape, size).points.size()));
+        const double y = std::log(t);
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+        ++n;
+    }
+    if (n < 2) {
+        return std::nan("");
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+void Goal(const char* what, double value, const char* unit, const char* sign, double goal,
+          const char* note = "")
+{
+    if (value < 0 || std::isnan(value)) {
+        std::printf("  %-46s %12s %-3s (goal %s %g %s) not measured\n", what, "-", unit, sign, goal,
+                    unit);
+        return;
+    }
+    const bool met = std::strcmp(sign, "<") == 0    ? value < goal
+                     : std::strcmp(sign, "<=") == 0 ? value <= goal
+                                                    : value >= goal;
+    std::printf("  %-46s %12.3f %-3s (goal %s %g %s) %s%s\n", what, value, unit, sign, goal, unit,
+                met ? "met" : "NOT MET", note);
+}
+
+void PrintGoals(const Collector& r, const std::vector<std::size_t>& sizes)
+{
+    std::printf("\nGoals (all cores = the processors this process may run on):\n");
+    const auto complete = [](const std::string& name) {
+        const auto it = Figures().find(name);
+        return it != Figures().end() && it->second.complete;
+    };
+    const std::string poly16 = Name("searchN", Shape::Polyomino, 16000);
+    Goal("polyomino 16k, full list, all cores", r.Seconds(poly16) * 1e3, "ms", "<", 300,
+         complete(poly16) ? ", 100 % listed" : ", NOT all listed");
+    const std::string maze16 = Name("searchN", Shape::Maze, 16000);
+    Goal("maze 16k (21 M squares), full list, all cores", r.Seconds(maze16) * 1e3, "ms", "<", 300,
+         complete(maze16) ? ", 100 % listed" : ", NOT all listed");
+    const std::string spiral64 = Name("searchN", Shape::Spiral, 64000);
+    Goal("spiral 64k, full list", r.Seconds(spiral64) * 1e3, "ms", "<", 1500,
+         complete(spiral64) ? ", 100 % listed" : ", NOT all listed");
+    Goal("square boundary 100k, 1 core", r.Seconds(Name("search1", Shape::Rectangle, 100000)) * 1e3,
+         "ms", "<", 30);
+    const double peer4 = r.Seconds(Name("peer", Shape::Polyomino, 4000));
+    const double poly4 = r.Seconds(Name("searchN", Shape::Polyomino, 4000));
+    Goal("polyomino 4k, hash peer / all cores", peer4 > 0 && poly4 > 0 ? peer4 / poly4 : -1, "x",
+         ">=", 100);
+    const double maze4 = r.Seconds(Name("searchN", Shape::Maze, 4000));
+    const double peerMaze4 = r.Seconds(Name("peer", Shape::Maze, 4000));
+    Goal("maze 4k, hash peer / all cores", peerMaze4 > 0 && maze4 > 0 ? peerMaze4 / maze4 : -1, "x",
+         ">=", 100);
+    double worst = -1;
+    for (const auto& [name, f] : Figures()) {
+        if (f.bytesPerSquare > 0 && r.Seconds(name) > 0) {
+            worst = std::max(worst, f.bytesPerSquare);
+        }
+    }
+    Goal("memory per listed square (worst list)", worst, "B", "<=", 16);
+    Goal("squares of polyomino 4k to a file",
+         r.Seconds(Name("tofile", Shape::Polyomino, 4000)) * 1e3, "ms", "<=", 150);
+    Goal("arrow key on a 2,000-segment loop", r.Seconds("ArrowKeyOnLargeLoop/2000") * 1e3, "ms",
+         "<=", 2);
+    std::printf("\nTime against points, fitted exponent k of time ~ points^k:\n");
+    for (Shape shape : kShapes) {
+        std::printf("  %-10s 1 core %5.2f   all cores %5.2f\n", ShapeName(shape),
+                    FittedExponent(r, "search1", shape, sizes),
+                    FittedExponent(r, "searchN", shape, sizes));
+    }
+}
+
 void PrintSummary(const Collector& r, const std::vector<std::size_t>& sizes)
 {
-    std::printf("\nMachine: %u hardware threads\n", std::thread::hardware_concurrency());
+    std::printf("\nMachine: %u hardware threads, %u of them for this process\n",
+                std::thread::hardware_concurrency(), vorn::AvailableProcessors());
     std::printf("\n%-10s %7s %11s %11s %11s %11s %11s %9s %10s %6s %7s\n", "shape", "points",
                 "search1 ms", "search2 ms", "searchN ms", "update1 ms", "update2 ms", "peer/s1",
                 "literal/s1", "s1/s2", "growth");
     for (Shape shape : kShapes) {
         double prevT = -1, prevN = 0;
-        for (std::size_t n : sizes) {
+        for (std::size_t n : SizesOf(shape, sizes)) {
             const double s1 = r.Seconds(Name("search1", shape, n));
             const double s2 = r.Seconds(Name("search2", shape, n));
             const double sn = r.Seconds(Name("searchN", shape, n));
@@ -214,6 +384,7 @@ void PrintSummary(const Collector& r, const std::vector<std::size_t>& sizes)
             prevN = points;
         }
     }
+    PrintGoals(r, sizes);
     for (Shape shape : {Shape::Random, Shape::RandomCompact}) {
         const double u2 = r.Seconds(Name("update2", shape, 10000));
         const double u1 = r.Seconds(Name("update1", shape, 10000));
@@ -249,7 +420,7 @@ int main(int argc, char** argv)
     }
     const auto ms = benchmark::kMillisecond;
     for (Shape shape : kShapes) {
-        for (std::size_t n : sizes) {
+        for (std::size_t n : SizesOf(shape, sizes)) {
             benchmark::RegisterBenchmark(Name("search1", shape, n).c_str(), Search, shape, n, 1u)
                 ->Unit(ms)
                 ->UseRealTime();
@@ -259,18 +430,30 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(Name("searchN", shape, n).c_str(), Search, shape, n, 0u)
                 ->Unit(ms)
                 ->UseRealTime();
-            if (n <= 16000 || peer64k) {
+            if ((n <= 16000 && !(SquareRich(shape) && n > 4000)) ||
+                (peer64k && shape != Shape::Maze)) {
                 benchmark::RegisterBenchmark(Name("peer", shape, n).c_str(), Peer, shape, n)
                     ->Unit(ms)
                     ->UseRealTime()
                     ->Iterations(n >= 16000 ? 1 : 3);
             }
-            if (n <= 1000) {
+            if (n <= 1000 && !SquareRich(shape)) {
                 benchmark::RegisterBenchmark(Name("literal", shape, n).c_str(), Literal, shape, n)
                     ->Unit(ms)
                     ->UseRealTime()
                     ->Iterations(1);
             }
+        }
+        if (shape == Shape::Polyomino) {
+            for (std::size_t n : {std::size_t{4000}}) {
+                benchmark::RegisterBenchmark(Name("tofile", shape, n).c_str(), SquaresToFile, shape,
+                                             n)
+                    ->Unit(ms)
+                    ->UseRealTime();
+            }
+        }
+        if (SquareRich(shape)) {
+            continue;  // their updates are their searches
         }
         std::vector<std::size_t> updateSizes = sizes;
         updateSizes.push_back(10000);

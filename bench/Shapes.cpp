@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "loop/Polyomino.h"
 #include "squares/CarreFunctions.h"
 
 namespace vorn::bench {
@@ -25,6 +26,8 @@ const char* ShapeName(Shape shape)
             return "spiral";
         case Shape::Maze:
             return "maze";
+        case Shape::Polyomino:
+            return "polyomino";
     }
     return "?";
 }
@@ -221,6 +224,12 @@ std::vector<int> MakeShape(Shape shape, std::size_t points, std::uint32_t seed)
             return Spiral(points);
         case Shape::Maze:
             return Maze(points, seed);
+        case Shape::Polyomino:
+            // Such a boundary has about 4 points for 3 segments.
+            return vorn::PolyominoLengths(
+                std::max<long long>(vorn::kMinPolyominoSegments,
+                                    static_cast<long long>(points * 3 / 4) & ~1LL),
+                seed);
     }
     return {};
 }

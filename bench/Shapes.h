@@ -8,7 +8,7 @@
 
 namespace vorn::bench {
 
-enum class Shape { Random, RandomCompact, Rectangle, Staircase, Spiral, Maze };
+enum class Shape { Random, RandomCompact, Rectangle, Staircase, Spiral, Maze, Polyomino };
 
 const char* ShapeName(Shape shape);
 
@@ -21,6 +21,8 @@ const char* ShapeName(Shape shape);
 // of corridors one cell wide between walls one cell wide; it passes every
 // lattice point of its box, which makes it the loop richest in squares for
 // its points (a box of n x n points holds about n^4 / 12 squares).
+// Polyomino: the boundary of a random polyomino without holes (loop/'s
+// generator) of about three segments for four points.
 std::vector<int> MakeShape(Shape shape, std::size_t points, std::uint32_t seed = 1);
 
 }  // namespace vorn::bench

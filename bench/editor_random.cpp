@@ -16,6 +16,8 @@ using vorn::platform::headless::ScopedHeadlessHost;
 
 // A started editor with one empty document; boxes answered with OK.
 struct EditorSession {
+    // The trace as the benchmarks before this one left it, put back after.
+    bool traceWas = TraceEnabled();
     ScopedHeadlessHost host;
     HWND doc = nullptr;
 
@@ -40,7 +42,7 @@ struct EditorSession {
         }
         host->pump();
         vorn::ShutDown();
-        SetTraceEnabled(true);
+        SetTraceEnabled(traceWas);
     }
     Lacet& loop() { return (*vorn::RecordOf(doc))(); }
 };

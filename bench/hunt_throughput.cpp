@@ -36,6 +36,7 @@ std::uint64_t LoopsPerWorker(int segments)
 
 void HuntThroughput(benchmark::State& state)
 {
+    const bool traceWas = TraceEnabled();
     SetTraceEnabled(false);
     vorn::cli::HuntParams params;
     params.segments = static_cast<int>(state.range(0));
@@ -60,7 +61,7 @@ void HuntThroughput(benchmark::State& state)
         benchmark::Counter(static_cast<double>(loops), benchmark::Counter::kIsRate);
     state.counters["loops_per_s_per_job"] =
         benchmark::Counter(static_cast<double>(loops) / params.jobs, benchmark::Counter::kIsRate);
-    SetTraceEnabled(true);
+    SetTraceEnabled(traceWas);
 }
 // Second argument: worker processes, 0 for one per core. The work is done in
 // the workers, so only the wall-clock time means anything.
