@@ -25,7 +25,9 @@ void AddWriteCommand(CLI::App& app)
                     "Signed segment lengths L1,L2,... of the chain, first segment horizontal")
         ->required()
         ->allow_extra_args(false);
-    cmd->add_option("-o,--output", options->output, "The loop file to write")->required();
+    cmd->add_option("-o,--output", options->output, "The loop file (.qv) to write")
+        ->type_name("FILE")
+        ->required();
     cmd->callback([options] {
         const std::vector<int> lengths = ParseLengths(options->lengths);
         Lacet lacet;
