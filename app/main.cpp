@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     }
 
     vorn::platform::qt::QtSession session(argc, argv);
+    session.setDesktopEntry(VORN_APP_ID);
     // As the platform passes it: the program's own name left out, the file in
     // double quotes so that a name with spaces stays one argument.
     std::string cmdLine = file != nullptr ? "\"" + std::string(file) + "\"" : std::string();

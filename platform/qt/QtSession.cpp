@@ -3,6 +3,7 @@
 #include "platform/qt/QtHost.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -48,6 +49,11 @@ QtSession::~QtSession()
 QtHost& QtSession::host()
 {
     return *state_->host;
+}
+
+void QtSession::setDesktopEntry(const char* id)
+{
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(id));
 }
 
 }  // namespace vorn::platform::qt

@@ -19,6 +19,12 @@ public:
 
     QtHost& host();
 
+    // The desktop entry of the program, its file name without ".desktop":
+    // a Wayland desktop shows the program's windows under that entry's name
+    // and icon by it (the application id). X11 desktops match the windows'
+    // class with the entry's StartupWMClass instead.
+    void setDesktopEntry(const char* id);
+
 private:
     struct State;
     std::unique_ptr<State> state_;

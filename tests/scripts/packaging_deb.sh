@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Packages the binaries of this build with CPack, checks the control fields
-# and that the dependencies cover every library the two programs load, then
-# installs the package, runs vorn-cli and starts vorn on a loop file from the
-# installed place.
+# Packages the binaries of this build with CPack, checks the control fields,
+# that lintian finds neither an error nor a warning in the package, and that
+# the dependencies cover every library the two programs load, then installs
+# the package, runs vorn-cli and starts vorn on a loop file from the installed
+# place.
 #
 # The package is always installed into a private root with a copy of the
 # machine's package database, which still checks its dependencies against
@@ -11,7 +12,8 @@
 set -u
 
 build=${VORN_BUILD_DIR:?VORN_BUILD_DIR must name the build folder}
-for tool in cpack dpkg dpkg-deb readelf ldd; do
+src=${VORN_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+for tool in cpack dpkg dpkg-deb readelf ldd lintian xdotool xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "packaging_deb: $tool is not installed" >&2
         exit 1
@@ -56,6 +58,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Architecture)" == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
 [[ "$(field Section)" == science ]] || fail "Section is '$(field Section)'"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+# The default maintainer is the one the build was configured with.
+maintainer=$(sed -n 's/^VORN_PACKAGE_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[[ -n "$maintainer" && "$(field Maintainer)" == "$maintainer" ]] ||
+    fail "Maintainer is '$(field Maintainer)', the build's VORN_PACKAGE_MAINTAINER '$maintainer'"
+[[ "$(field Maintainer)" =~ @(localhost|.*\.localdomain|.*\.local)\>$ ]] && fail "Maintainer '$(field Maintainer)' has no public address"
 description=$(field Description)
 [[ $(head -n1 <<<"$description") =~ ^[^\ ].+ ]] || fail "no summary line in the description"
 [[ $(wc -l <<<"$description") -ge 3 ]] || fail "no long description"
@@ -65,12 +72,36 @@ depends=$(field Depends)
 
 # Contents: what the installed tree test expects, under /usr.
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
-for f in ./usr/bin/vorn ./usr/bin/vorn-cli ./usr/share/applications/vorn.desktop \
-         ./usr/share/mime/packages/vorn.xml ./usr/share/man/man1/vorn.1 \
-         ./usr/share/man/man1/vorn-cli.1 ./usr/share/icons/hicolor/48x48/apps/vorn.png; do
+# The desktop entry and the AppStream metadata are named after the program's
+# desktop name, the name of the one desktop entry of the sources.
+app_id=$(basename "$(ls "$src"/packaging/*.desktop | head -n 1)" .desktop)
+for f in ./usr/bin/vorn ./usr/bin/vorn-cli ./usr/share/applications/$app_id.desktop \
+         ./usr/share/metainfo/$app_id.metainfo.xml \
+         ./usr/share/mime/packages/vorn.xml ./usr/share/man/man1/vorn.1.gz \
+         ./usr/share/man/man1/vorn-cli.1.gz ./usr/share/icons/hicolor/48x48/apps/vorn.png \
+         ./usr/share/doc/vorn/copyright ./usr/share/doc/vorn/changelog.gz \
+         ./usr/share/bash-completion/completions/vorn-cli ./usr/share/zsh/vendor-completions/_vorn-cli; do
     grep -qxF "$f" "$work/contents" || fail "the package lacks $f"
 done
 grep -v -E '^\./usr/' "$work/contents" | grep -q . && fail "files outside /usr: $(grep -v '^\./usr/' "$work/contents")"
+
+# lintian, as a distribution checks a package: no error (E:) and no warning
+# (W:); its informational notes (I:) and the pedantic ones are fine. Its own
+# configuration files are not read, so the machine's settings do not change
+# the verdict, and it unpacks into the test's folder.
+mkdir -p "$work/lintian"
+TMPDIR="$work/lintian" lintian --no-cfg --info --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
+lintian_rc=$?
+grep -E '^[EW]: ' "$work/lintian.out" >"$work/lintian.bad"
+if [[ -s "$work/lintian.bad" ]]; then
+    fail "lintian reports errors or warnings:
+$(cat "$work/lintian.bad")"
+elif [[ $lintian_rc -ne 0 ]]; then
+    fail "lintian failed (exit $lintian_rc): $(grep -v 'running with root privileges' "$work/lintian.err")"
+fi
+# The changelog in the package names this version at its top.
+dpkg-deb --fsys-tarfile "$deb" | tar -x -O ./usr/share/doc/vorn/changelog.gz 2>/dev/null | gzip -dc |
+    head -n 1 | grep -q -F "vorn ($version) " || fail "the package's changelog.gz does not start with version $version"
 
 # Every library the two programs are linked with comes from a package that
 # the package depends on, so a clean machine pulls in all of them.
@@ -134,12 +165,25 @@ if command -v xvfb-run >/dev/null; then
     mkdir -p "$work/run"
     printf '\x02\x02\x82\x82' >"$work/run/square.qv"
     exe="$root/usr/bin/vorn"
+    # While it runs, the class of its frame window is noted: the desktop ties
+    # the window to the menu entry by the entry's StartupWMClass.
     (cd "$work/run" && QT_QPA_PLATFORM=xcb ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
-        timeout 60 xvfb-run -a -s "-screen 0 800x600x24" \
-        timeout 4 "$exe" "$work/run/square.qv" >"$work/vorn.out" 2>&1)
+        timeout 60 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+            timeout 4 "$1" "$2" >"$3" 2>&1 &
+            pid=$!
+            for _ in $(seq 1 30); do
+                win=$(xdotool search --onlyvisible --name "^Vorn" 2>/dev/null | head -n 1)
+                [[ -n $win ]] && break
+                sleep 0.1
+            done
+            [[ -n $win ]] && xprop -id "$win" WM_CLASS >"$4" 2>&1
+            wait "$pid"' _ "$exe" "$work/run/square.qv" "$work/vorn.out" "$work/wmclass")
     rc=$?
     [[ $rc -eq 124 ]] || fail "installed vorn exited with code $rc within 4 seconds: $(tail -n 20 "$work/vorn.out")"
     [[ -s "$work/run/vorn.log" ]] || fail "the editor left no vorn.log in the folder it was started from"
+    wmclass=$(sed -n '/^StartupWMClass=/s///p' "$root/usr/share/applications/$app_id.desktop")
+    grep -q -F "\"$wmclass\"" "$work/wmclass" 2>/dev/null ||
+        fail "the editor's window class ($(cat "$work/wmclass" 2>/dev/null)) is not the entry's StartupWMClass '$wmclass'"
 else
     fail "xvfb-run is not installed, the installed editor cannot be started"
 fi

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # `cmake --install` of this build into a throwaway prefix: every file lands
-# where the desktop, the file manager and man(1) look for it, nothing else is
-# installed, the desktop entry and the MIME file pass their validators, *.qv
-# maps to the loop type, and the installed vorn-cli runs.
+# where the desktop, the file manager, man(1), software centres and the shells
+# look for it, nothing else is installed, the desktop entry, the MIME file and
+# the AppStream metadata pass their validators and agree with each other, *.qv
+# maps to the loop type, the license and changelog are in Debian's forms, the
+# README shows the pictures that the programs make, and the installed vorn-cli
+# runs.
 set -u
 
 build=${VORN_BUILD_DIR:?VORN_BUILD_DIR must name the build folder}
 src=${VORN_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
-for tool in cmake desktop-file-validate xmllint update-mime-database file groff; do
+for tool in cmake desktop-file-validate xmllint update-mime-database file groff appstreamcli \
+            dpkg-parsechangelog gzip compare; do
     if ! command -v "$tool" >/dev/null; then
         echo "packaging_install: $tool is not installed" >&2
         exit 1
@@ -38,13 +42,26 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     exit 1
 fi
 
+# The program's desktop name: the one desktop entry of the sources is named
+# after it.
+entries=("$src"/packaging/*.desktop)
+[[ ${#entries[@]} -eq 1 && -f ${entries[0]} ]] || fail "not one desktop entry in packaging/: ${entries[*]}"
+app_id=$(basename "${entries[0]}" .desktop)
+[[ $app_id =~ ^[a-z]+(\.[A-Za-z][A-Za-z0-9]*)+$ ]] || fail "the desktop entry's name '$app_id' is not reverse-DNS"
+
 # The expected tree, from the committed icon images rather than a list kept
-# here, so that a new size in the icon group must also be installed.
+# here, so that a new size in the icon group must also be installed. The
+# prefix ends in /usr, so the zsh completion goes where Debian's zsh looks for
+# the system's own.
 share=usr/share
 expected=(usr/bin/vorn usr/bin/vorn-cli
-          $share/applications/vorn.desktop
+          $share/applications/$app_id.desktop
+          $share/metainfo/$app_id.metainfo.xml
           $share/mime/packages/vorn.xml
-          $share/man/man1/vorn.1 $share/man/man1/vorn-cli.1)
+          $share/man/man1/vorn.1.gz $share/man/man1/vorn-cli.1.gz
+          $share/doc/vorn/copyright $share/doc/vorn/changelog.gz
+          $share/bash-completion/completions/vorn-cli
+          $share/zsh/vendor-completions/_vorn-cli)
 sizes=()
 for png in "$src"/resources/icons/png/vorn-*.png; do
     name=$(basename "$png")
@@ -78,13 +95,14 @@ for n in "${sizes[@]}"; do
     cmp -s "$f" "$src/resources/icons/png/vorn-$n.png" || fail "${n}x${n}/apps/vorn.png is not vorn-$n.png"
 done
 
-# The desktop entry.
-desktop="$prefix/share/applications/vorn.desktop"
+# The desktop entry: desktop-file-validate has nothing to say about it, not
+# even a hint.
+desktop="$prefix/share/applications/$app_id.desktop"
 if [[ -f "$desktop" ]]; then
     if ! desktop-file-validate "$desktop" >"$work/dfv" 2>&1; then
         fail "desktop-file-validate refuses the entry: $(cat "$work/dfv")"
     fi
-    grep -E -v ': hint: ' "$work/dfv" | grep -q . && fail "desktop-file-validate warns: $(cat "$work/dfv")"
+    [[ -s "$work/dfv" ]] && fail "desktop-file-validate: $(cat "$work/dfv")"
     key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$desktop"; }
     [[ "$(key Exec)" == "vorn %f" ]] || fail "Exec is '$(key Exec)'"
     [[ "$(key Type)" == "Application" ]] || fail "Type is '$(key Type)'"
@@ -93,8 +111,21 @@ if [[ -f "$desktop" ]]; then
     icon=$(key Icon)
     [[ -n "$icon" && -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ]] ||
         fail "Icon '$icon' names no installed hicolor icon"
-    cats=";$(key Categories)"
-    [[ $cats == *";Education;"* && $cats == *";Science;"* ]] || fail "Categories are '$(key Categories)'"
+    # One main category of the menus, Education or Science, and at least one
+    # additional category below it.
+    IFS=';' read -r -a cats <<<"$(key Categories)"
+    mains=()
+    for c in "${cats[@]}"; do
+        case $c in
+            AudioVideo | Audio | Video | Development | Education | Game | Graphics | Network | Office | \
+                Science | Settings | System | Utility) mains+=("$c") ;;
+        esac
+    done
+    [[ ${#mains[@]} -eq 1 && ${mains[0]} =~ ^(Education|Science)$ ]] ||
+        fail "Categories '$(key Categories)' name the main categories '${mains[*]}'"
+    [[ ${#cats[@]} -ge 2 ]] || fail "Categories '$(key Categories)' have no additional category"
+    # The window manager ties the editor's windows (WM_CLASS "vorn") to the entry.
+    [[ "$(key StartupWMClass)" == vorn ]] || fail "StartupWMClass is '$(key StartupWMClass)'"
     mime_in_entry=$(key MimeType)
     [[ "$mime_in_entry" == "application/x-vorn-loop;" ]] || fail "MimeType is '$mime_in_entry'"
     # The program the entry starts is the one installed beside it.
@@ -121,11 +152,17 @@ if [[ -f "$mimexml" ]]; then
     [[ -s "$work/mime/magic" ]] && grep -q 'x-vorn-loop' "$work/mime/magic" && fail "the type has magic"
 fi
 
-# The manual pages: the version of this build, no groff warnings, and every
-# command that vorn-cli offers is described.
+# The manual pages, installed compressed without a name or time stamp (gzip
+# -n: the same page gives the same bytes): the version of this build, no groff
+# warnings, and every command that vorn-cli offers is described.
+mkdir -p "$work/man"
 for page in vorn vorn-cli; do
-    f="$prefix/share/man/man1/$page.1"
-    [[ -f "$f" ]] || continue
+    gz="$prefix/share/man/man1/$page.1.gz"
+    [[ -f "$gz" ]] || continue
+    f="$work/man/$page.1"
+    gzip -dc "$gz" >"$f" 2>"$work/gzip" || fail "$page.1.gz does not decompress: $(cat "$work/gzip")"
+    [[ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' \n')" == 0000000000 ]] ||
+        fail "$page.1.gz carries a file name or a time stamp"
     grep -q "^\.TH $(tr a-z A-Z <<<"$page") 1 .*\"Vorn $version\"" "$f" || fail "$page.1 does not carry version $version"
     if ! groff -man -Tutf8 -ww -z "$f" 2>"$work/groff"; then
         fail "groff fails on $page.1"
@@ -137,7 +174,7 @@ clihelp=$("$prefix/bin/vorn-cli" --help 2>&1) || fail "installed vorn-cli --help
 commands=$(awk '/^Subcommands:/ {on=1; next} on && /^  [a-z]/ {print $1}' <<<"$clihelp")
 [[ -n "$commands" ]] || fail "vorn-cli --help lists no commands"
 for c in $commands; do
-    sed -n '/^\.SH COMMANDS/,/^\.SH /p' "$prefix/share/man/man1/vorn-cli.1" | grep -q -E "^\.BI? $c( |\$)" ||
+    sed -n '/^\.SH COMMANDS/,/^\.SH /p' "$work/man/vorn-cli.1" | grep -q -E "^\.BI? $c( |\$)" ||
         fail "vorn-cli.1 does not describe the command $c"
 done
 
@@ -153,9 +190,125 @@ for page in vorn vorn-cli; do
     [[ -n "$options" ]] || fail "$page --help lists no options"
     for o in $options; do
         # roff writes each dash of an option as \-.
-        grep -q -F -w -- "${o//-/\\-}" "$prefix/share/man/man1/$page.1" || fail "$page.1 does not describe $o"
+        grep -q -F -w -- "${o//-/\\-}" "$work/man/$page.1" || fail "$page.1 does not describe $o"
     done
 done
+
+# The license: LICENSE at the top of the sources is the MIT license of the
+# Vorn developers, and the installed copyright file says the same in Debian's
+# machine-readable form, with the very text of LICENSE.
+copyright="$prefix/share/doc/vorn/copyright"
+license="$src/LICENSE"
+[[ "$(head -n 1 "$license")" == "MIT License" ]] || fail "LICENSE does not start with 'MIT License'"
+grep -q -x -F 'Copyright (c) 2026 The Vorn developers' "$license" || fail "LICENSE lacks the copyright line"
+if [[ -f "$copyright" ]]; then
+    [[ "$(head -n 1 "$copyright")" == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+        fail "the copyright file is not in the machine-readable format: $(head -n 1 "$copyright")"
+    # The paragraph of every file, then the license's own paragraph.
+    awk 'BEGIN {RS = ""} /(^|\n)Files: \*\n/' "$copyright" >"$work/files-para"
+    grep -q -x 'Copyright: 2026 The Vorn developers' "$work/files-para" || fail "no 'Copyright: 2026 The Vorn developers' for Files: *"
+    grep -q -x 'License: MIT' "$work/files-para" || fail "Files: * is not under 'License: MIT'"
+    awk 'BEGIN {RS = ""; ORS = "\n"} /^License: MIT\n/' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/license-text"
+    sed -n '/^Permission/,$p' "$license" >"$work/license-want"
+    [[ -s "$work/license-want" ]] || fail "LICENSE has no permission text"
+    diff -u "$work/license-want" "$work/license-text" >"$work/license.diff" ||
+        fail "the copyright file's MIT text differs from LICENSE: $(cat "$work/license.diff")"
+fi
+
+# The changelog: Debian's form, which dpkg reads, with the version of this
+# build as its newest entry.
+changelog="$prefix/share/doc/vorn/changelog.gz"
+if [[ -f "$changelog" ]]; then
+    gzip -dc "$changelog" >"$work/changelog" || fail "changelog.gz does not decompress"
+    cl_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>"$work/dpc") ||
+        fail "dpkg-parsechangelog cannot read the changelog: $(cat "$work/dpc")"
+    [[ "$cl_version" == "$version" ]] || fail "the changelog's newest entry is $cl_version, the build is $version: add an entry to packaging/changelog"
+    [[ "$(od -An -tx1 -j3 -N5 "$changelog" | tr -d ' \n')" == 0000000000 ]] ||
+        fail "changelog.gz carries a file name or a time stamp"
+fi
+
+# The AppStream metadata: valid for appstreamcli (no error and no warning; its
+# informational and pedantic notes are fine), and telling the software centres
+# what the desktop entry, the MIME file and the pictures of the sources say.
+metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+if [[ -f "$metainfo" ]]; then
+    if ! appstreamcli validate --no-net "$metainfo" >"$work/asv" 2>&1; then
+        fail "appstreamcli validate refuses the metadata: $(cat "$work/asv")"
+    fi
+    grep -E '^ *[EW]: ' "$work/asv" && fail "appstreamcli validate warns: $(cat "$work/asv")"
+    appstreamcli validate-tree --no-net "$prefix/.." >"$work/asvt" 2>&1 ||
+        fail "appstreamcli validate-tree refuses the installed tree: $(cat "$work/asvt")"
+    xp() { xmllint --xpath "$1" "$metainfo" 2>/dev/null; }
+    [[ "$(xp 'string(/component/@type)')" == desktop-application ]] || fail "the component is not a desktop-application"
+    [[ "$(xp 'string(/component/id)')" == "$app_id" ]] || fail "the metadata's id is '$(xp 'string(/component/id)')', not $app_id"
+    [[ "$(xp 'string(/component/launchable[@type="desktop-id"])')" == "$app_id.desktop" ]] ||
+        fail "the metadata launches '$(xp 'string(/component/launchable)')', not $app_id.desktop"
+    [[ "$(xp 'string(/component/name)')" == "$(key Name)" ]] || fail "the metadata's name is not the entry's '$(key Name)'"
+    [[ "$(xp 'string(/component/project_license)')" == MIT ]] || fail "project_license is '$(xp 'string(/component/project_license)')'"
+    for lang in en fr; do
+        if [[ $lang == en ]]; then sel='not(@xml:lang)'; else sel="@xml:lang='$lang'"; fi
+        [[ -n "$(xp "string(/component/summary[$sel])")" ]] || fail "no summary in $lang"
+        [[ "$(xp "count(/component/description/p[$sel])")" -ge 1 ]] || fail "no description in $lang"
+    done
+    [[ "$(xp 'count(/component/description/p[not(@xml:lang)])')" == "$(xp "count(/component/description/p[@xml:lang='fr'])")" ]] ||
+        fail "the description has not as many French paragraphs as English ones"
+    # The same categories and file type as the desktop entry.
+    meta_cats=$(xp '/component/categories/category/text()' | tr '\n' ';')
+    [[ "$meta_cats" == "$(key Categories)" ]] || fail "the metadata's categories '$meta_cats' are not the entry's '$(key Categories)'"
+    [[ "$(xp 'string(/component/provides/mediatype)');" == "$mime_in_entry" ]] ||
+        fail "the metadata provides '$(xp 'string(/component/provides/mediatype)')', the entry '$mime_in_entry'"
+    # The releases: the newest is this build's version.
+    [[ "$(xp 'string(/component/releases/release[1]/@version)')" == "$version" ]] ||
+        fail "the newest release is '$(xp 'string(/component/releases/release[1]/@version)')', the build is $version"
+    [[ "$(xp 'string(/component/releases/release[1]/@date)')" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || fail "the newest release has no date"
+    # The screenshot is a picture of the sources, published at the same path
+    # below the home page, of the size the metadata says.
+    url=$(xp 'string(/component/screenshots/screenshot[@type="default"]/image)')
+    home=$(xp 'string(/component/url[@type="homepage"])')
+    [[ -n "$home" && "$url" == "$home"* ]] || fail "the screenshot '$url' is not below the home page '$home'"
+    shot="$src/packaging/${url#"$home"}"
+    if [[ -f "$shot" ]]; then
+        want="PNG image data, $(xp 'string(/component/screenshots/screenshot/image/@width)') x $(xp 'string(/component/screenshots/screenshot/image/@height)'),"
+        [[ "$(file -b "$shot")" == "$want"* ]] || fail "$shot is $(file -b "$shot"), the metadata says $want"
+    else
+        fail "the screenshot $url is not in the sources (packaging/${url#"$home"})"
+    fi
+fi
+
+# The README: the license said, the editor's screenshot at the top, and beside
+# the render example the very picture that example draws.
+readme="$src/README.md"
+grep -q -E '\bMIT\b.*\[`?LICENSE`?\]\(LICENSE\)|\[`?LICENSE`?\]\(LICENSE\).*\bMIT\b' "$readme" || fail "the README does not say the license (MIT, LICENSE)"
+first_image=$(grep -o -m 1 -E '!\[[^]]*\]\([^)]+\)' "$readme" | sed 's/.*(\(.*\))/\1/')
+[[ -n "${shot:-}" && "$first_image" == "packaging/${url#"$home"}" ]] ||
+    fail "the README's first picture is '$first_image', not the metadata's screenshot"
+head -n 12 "$readme" | grep -q -F "]($first_image)" || fail "the screenshot is not at the top of the README"
+# The render example and its picture: the render line that writes the
+# picture's name, after the example line that writes the loop file it reads,
+# run in an empty folder, draws that picture pixel for pixel.
+render_pic=$(grep -o -E '!\[[^]]*\]\(packaging/screenshots/[^)]*\)' "$readme" | sed 's/.*(\(.*\))/\1/' |
+             grep -v -x -F "$first_image" | head -n 1)
+if [[ -z "$render_pic" ]]; then
+    fail "the README shows no picture made by vorn-cli render"
+else
+    pic_name=$(basename "$render_pic")
+    mkdir -p "$work/readme"
+    sed -n 's/^    \$ \(vorn-cli .*\)$/\1/p' "$readme" >"$work/readme/all"
+    render_line=$(grep -m 1 -E "^vorn-cli render .*-o $pic_name\$" "$work/readme/all")
+    if [[ -z "$render_line" ]]; then
+        fail "no 'vorn-cli render ... -o $pic_name' example in the README"
+    else
+        input=$(tr ' ' '\n' <<<"$render_line" | grep -m 1 -E '\.qv$')
+        : >"$work/readme/run"
+        [[ -n "$input" ]] && grep -m 1 -E -- "-o $input\$" "$work/readme/all" >>"$work/readme/run"
+        echo "$render_line" >>"$work/readme/run"
+        (cd "$work/readme" && PATH="$prefix/bin:$PATH" bash -e "$work/readme/run" >/dev/null 2>"$work/readme/err") ||
+            fail "the README's example fails: $(cat "$work/readme/run" "$work/readme/err")"
+        diff_pixels=$(compare -metric AE "$work/readme/$pic_name" "$src/$render_pic" null: 2>&1)
+        [[ "$diff_pixels" == 0 ]] ||
+            fail "$render_pic is not what its example draws ($diff_pixels pixels differ): run scripts/screenshots.sh"
+    fi
+fi
 
 # Both programs run from their installed place.
 out=$("$prefix/bin/vorn-cli" --version 2>&1)
@@ -167,4 +320,4 @@ if [[ $failures -ne 0 ]]; then
     echo "packaging_install: $failures failure(s)" >&2
     exit 1
 fi
-echo "packaging_install: ${#expected[@]} files in place, entry, MIME type and manual pages accepted"
+echo "packaging_install: ${#expected[@]} files in place; entry, MIME type, AppStream metadata, manual pages, license and changelog accepted"
