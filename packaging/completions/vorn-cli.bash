@@ -106,11 +106,12 @@ _vorn_cli() {
         fi
     done
 
-    local options
+    local options cmd_help=""
     if [[ -z $cmd ]]; then
         options=$global
     else
-        options=$(_vorn_cli_entries Options <<<"$("$prog" "$cmd" --help 2>/dev/null)")
+        cmd_help=$("$prog" "$cmd" --help 2>/dev/null)
+        options=$(_vorn_cli_entries Options <<<"$cmd_help")
     fi
 
     # The value of an option that takes one.
@@ -136,7 +137,7 @@ _vorn_cli() {
     fi
     # The command's argument (a loop file for most), else its options.
     local positional
-    positional=$(_vorn_cli_entries Positionals <<<"$("$prog" "$cmd" --help 2>/dev/null)" | head -n 1)
+    positional=$(_vorn_cli_entries Positionals <<<"$cmd_help" | head -n 1)
     if [[ -n $positional ]]; then
         local names type desc
         IFS=$'\037' read -r names type desc <<<"$positional"
