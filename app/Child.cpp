@@ -174,6 +174,15 @@ void MarkSaved(HWND window, MDIData<Lacet>* record)
     SetWindowTextA(window, title.c_str());
 }
 
+void ShowModifiedMark(HWND window, const MDIData<Lacet>* record)
+{
+    std::string title = ReadTitle(window);
+    const bool starred = !title.empty() && title.back() == '*';
+    if (record->DocModified && !starred) {
+        SetWindowTextA(window, (title + '*').c_str());
+    }
+}
+
 SaveResult SaveDocument(HWND window, MDIData<Lacet>* record)
 {
     if (record->DocPath[0] == '\0') {
@@ -188,6 +197,8 @@ SaveResult SaveDocument(HWND window, MDIData<Lacet>* record)
     }
     if (!SaveLacet(record->DocPath, (*record)())) {
         ErrorBox("SaveLacet Failed");
+        // Nothing was written: the new name keeps its "*".
+        ShowModifiedMark(window, record);
         return SaveResult::Failed;
     }
     return SaveResult::Written;

@@ -24,6 +24,10 @@ std::string ReadTitle(HWND window);
 // Clears the modified state and the title's trailing "*".
 void MarkSaved(HWND window, MDIData<Lacet>* record);
 
+// Gives the title its "*" again while the document is modified: after a
+// failed save that had already put the new file's name in the title.
+void ShowModifiedMark(HWND window, const MDIData<Lacet>* record);
+
 // The document commands; 0 for a command the document leaves to the frame.
 LRESULT DocumentCommand(HWND window, MDIData<Lacet>* record, WPARAM wParam, LPARAM lParam);
 

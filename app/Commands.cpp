@@ -70,6 +70,7 @@ LRESULT SaveAs(HWND hwnd, Record* MDIInfo)
     SetWindowTextA(hwnd, title);
     if (!SaveLacet(MDIInfo->DocPath, (*MDIInfo)())) {
         ErrorBox("SaveLacet Failed");
+        vorn::ShowModifiedMark(hwnd, MDIInfo);
         return 0;
     }
     vorn::MarkSaved(hwnd, MDIInfo);

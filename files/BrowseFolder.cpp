@@ -13,6 +13,7 @@ const char kReadFailed[] = "Error on ReadFile GetLastError() :";
 const char kWriteFailed[] = "Error on WriteFile GetLastError() :";
 const char kFlushFailed[] = "Error on FlushFileBuffers GetLastError() :";
 const char kCloseFailed[] = "Error on CloseHandle GetLastError() :";
+const char kCommitFailed[] = "Error on CommitReplacementFile GetLastError() :";
 
 // Builds the exception for its log entry only. The last error is read once,
 // before anything else can change it.
@@ -269,6 +270,31 @@ bool FileO::GetFileHandle()
 bool FileO::GetFileHandleCreateNew()
 {
     return Open(CREATE_NEW);
+}
+
+bool FileO::GetFileHandleReplacement()
+{
+    CloseHeld();
+    hFile = CreateReplacementFileA(Path);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        logFailure(kCreateFailed);
+        return false;
+    }
+    return true;
+}
+
+bool FileO::Commit()
+{
+    if (HandleInvalid(true)) {
+        return false;
+    }
+    const HANDLE held = hFile;
+    hFile = nullptr;
+    if (!CommitReplacementFile(held)) {
+        logFailure(kCommitFailed);
+        return false;
+    }
+    return true;
 }
 
 bool FileO::SetData(char* data, const int& length)

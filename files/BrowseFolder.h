@@ -65,9 +65,17 @@ public:
     // Creates the file only when no file of that name exists (a fresh file
     // for a save that must not touch the old one until it is complete).
     bool GetFileHandleCreateNew();
+    // Opens a replacement of the file Path (see ReplaceFile.h): what is
+    // written goes to a new file, which takes the place of Path's final
+    // target only at Commit. Until then the old file is untouched, and
+    // closing the object instead forgets the new one.
+    bool GetFileHandleReplacement();
     bool SetData(char* data, const int& length);
     // Pushes what was written to the disk.
     bool Flush();
+    // Puts the replacement opened by GetFileHandleReplacement in its
+    // target's place, and closes it either way.
+    bool Commit();
 
 private:
     bool Open(DWORD disposition);

@@ -2,14 +2,11 @@
 
 #include "diag/MsgBox.h"
 #include "files/BrowseFolder.h"
+#include "files/ReplaceFile.h"
 #include "loop/Lacet.h"
 #include "loop/Messages.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -60,38 +57,10 @@ bool pathTooLong(const char* path)
     return path != nullptr && strnlen(path, MAX_PATH) >= MAX_PATH;
 }
 
-// A name for the new file, in the folder of `target`, that no save of this or
-// another process is likely to pick at the same moment; CREATE_NEW settles
-// the rest.
-std::string freshNameBeside(const std::string& target, unsigned attempt)
-{
-    static unsigned counter = 0;
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const unsigned mix = static_cast<unsigned>(::getpid()) * 2654435761u ^
-                         static_cast<unsigned>(std::time(nullptr)) ^ (++counter * 40503u) ^
-                         (attempt * 2246822519u);
-    char name[32];
-    std::snprintf(name, sizeof name, ".~%08x.qv", mix);
-    return folder + name;
-}
-
-// Removes the unfinished new file, keeping the error that made the save fail
-// for its box.
-void discard(FileO& file, const std::string& path)
-{
-    const DWORD code = GetLastError();
-    file.Close();
-    DeleteFileA(path.c_str());
-    SetLastError(code);
-}
-
 }  // namespace
 
 bool SaveLacet(char* path, Lacet& lacet)
 {
-    FileO target;
     const int n = GetLacetSize(&lacet);
     std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(n) + 1]());
     int k = 0;
@@ -107,72 +76,17 @@ bool SaveLacet(char* path, Lacet& lacet)
         buffer[k] = static_cast<char>(vorn::EncodeLength(l->Length));
     }
 
-    if (!target.SetPath(path)) {
-        if (pathTooLong(path)) {
-            textBox("SaveLacet Failed: the path is too long");
-        } else {
-            errorBox("SaveLacet Failed ", ERROR_INVALID_PARAMETER);
-        }
+    if (path == nullptr) {
+        errorBox("SaveLacet Failed ", ERROR_INVALID_PARAMETER);
         return false;
     }
-
-    // The bytes go to a new file beside the old one, which is replaced only
-    // once they are all on disk: a failed save never costs the saved loop.
-    FileO fresh;
-    std::string freshPath;
-    bool opened = false;
-    for (unsigned attempt = 0; attempt < 16 && !opened; ++attempt) {
-        freshPath = freshNameBeside(target.Path, attempt);
-        if (freshPath.size() >= MAX_PATH) {
-            textBox("SaveLacet Failed: the path is too long");
-            return false;
-        }
-        if (!fresh.SetPath(freshPath.data())) {
-            textBox("SaveLacet Failed: the path is too long");
-            return false;
-        }
-        opened = fresh.GetFileHandleCreateNew();
-        if (!opened && GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
-    if (!opened) {
-        errorBox("SaveLacet Failed ", lastError());
+    if (pathTooLong(path)) {
+        textBox("SaveLacet Failed: the path is too long");
         return false;
     }
-
-    if (!fresh.SetData(buffer.get(), n)) {
-        discard(fresh, freshPath);
-        errorBox("SaveLacet Failed ", lastError());
-        return false;
-    }
-    if (fresh.GetResult() != static_cast<DWORD>(n)) {
-        SetLastError(ERROR_WRITE_FAULT);
-        discard(fresh, freshPath);
-        errorBox("SaveLacet Failed ", lastError());
-        return false;
-    }
-    if (!fresh.Flush() || !fresh.Close()) {
-        discard(fresh, freshPath);
-        errorBox("SaveLacet Failed ", lastError());
-        return false;
-    }
-    // An existing file is replaced keeping its permissions; a new one is
-    // moved into place.
-    const DWORD attributes = GetFileAttributesA(target.Path);
-    const bool replace =
-        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    const bool placed =
-        replace
-            ? ReplaceFileA(target.Path, freshPath.c_str(), nullptr, 0, nullptr, nullptr) != FALSE
-            : MoveFileExA(freshPath.c_str(), target.Path,
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-    if (!placed) {
-        const int code = static_cast<int>(GetLastError());
-        static_cast<void>(CExceptFolder(code, replace ? "Error on ReplaceFile GetLastError() :"
-                                                      : "Error on MoveFileEx GetLastError() :"));
-        discard(fresh, freshPath);
-        SetLastError(static_cast<DWORD>(code));
+    // The new bytes take the old file's place only once they are all on
+    // disk: a failed save never costs the saved loop.
+    if (!vorn::ReplaceFileContents(path, buffer.get(), static_cast<std::size_t>(n))) {
         errorBox("SaveLacet Failed ", lastError());
         return false;
     }

@@ -3,9 +3,11 @@
 
 class Lacet;
 
-// Writes `lacet` to `path`. The old file is replaced only once the new bytes
-// are complete on disk; on any failure it is left as it was. False after a
-// message box of its own.
+// Writes `lacet` to `path` through the program's one replace routine
+// (files/ReplaceFile.h): through a link its final target is written, the old
+// file keeps its mode and is replaced only once the new bytes are complete
+// on disk; on any failure it is left as it was. False after a message box of
+// its own.
 bool SaveLacet(char* path, Lacet& lacet);
 
 // Replaces the segments of `lacet` by those of the file `path`, updates the

@@ -813,3 +813,14 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
                   LPVOID reserved);
 DWORD GetFileAttributesA(LPCSTR path);
+// Of this layer, with no counterpart in the platform: the safe way to replace
+// a file. CreateReplacementFileA opens, for writing, a new file in the folder
+// of `path`'s final target (symbolic links followed; a dangling link names
+// the file to create). It refuses a target that is not a regular file, or
+// that the user could not write in place (ERROR_ACCESS_DENIED). The new file
+// takes the target's place only at CommitReplacementFile, with the old
+// file's mode and, where allowed, its group; until then the old file is
+// untouched, and closing the handle instead (CloseHandle) forgets the new
+// one. CommitReplacementFile closes the handle in every case.
+HANDLE CreateReplacementFileA(LPCSTR path);
+BOOL CommitReplacementFile(HANDLE replacement);

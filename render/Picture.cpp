@@ -1,18 +1,14 @@
 #include "render/Picture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <unordered_set>
 #include <utility>
 
+#include "files/ReplaceFile.h"
 #include "loop/Lacet.h"
 #include "platform/core/linesteps.h"
 
@@ -281,49 +277,11 @@ void WritePictureFile(const std::string& path, const std::string& bytes)
     if (path.empty()) {
         fail("the name is empty");
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) {
+    if (path.back() == '/') {
         fail("it names a folder");
     }
-    std::string temp = folder + "/.~" + name.substr(0, 64) + ".XXXXXX";
-    // mkstemp makes a new file that nobody else can have opened or linked.
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        fail(std::strerror(errno));
-    }
-    std::size_t sent = 0;
-    int code = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            code = n < 0 ? errno : EIO;
-            break;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    // An ordinary file's rights: what the umask leaves of rw-rw-rw-.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (code == 0 && ::fchmod(fd, 0666 & ~mask) != 0) {
-        code = errno;
-    }
-    if (code == 0 && ::fsync(fd) != 0) {
-        code = errno;
-    }
-    if (::close(fd) != 0 && code == 0) {
-        code = errno;
-    }
-    if (code == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
-        code = errno;
-    }
-    if (code != 0) {
-        ::unlink(temp.c_str());
-        fail(std::strerror(code));
+    if (!vorn::ReplaceFileContents(path, bytes.data(), bytes.size())) {
+        fail(vorn::FileErrorText(GetLastError()));
     }
 }
 

@@ -77,7 +77,7 @@ public:
     std::size_t index = 0;  // NoSuchSquare: the index asked for
     std::size_t count = 0;  // NoSuchSquare: the number of squares
     std::string path;       // Write
-    std::string reason;     // Write: strerror's text, or what was wrong
+    std::string reason;     // Write: FileErrorText's text, or what was wrong
 };
 
 // Lays out the loop after its update; `points` is the point list of that
@@ -105,8 +105,9 @@ std::string PngBytes(const Picture& picture);
 // kind of a picture is named by its ending: ".svg", ".png").
 bool EndsWithNoCase(const std::string& text, const std::string& end);
 
-// Writes `bytes` to `path` through a new file beside it that replaces it
-// only once complete: a failed write leaves the old file as it was. Throws
+// Writes `bytes` as the whole of `path`, the way every file of the program is
+// replaced (files/ReplaceFile.h): through a link its final target, the old
+// file's mode kept, and a failed write leaves the old file as it was. Throws
 // RenderError (Write) with the reason.
 void WritePictureFile(const std::string& path, const std::string& bytes);
 

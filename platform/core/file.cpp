@@ -11,6 +11,7 @@
 // the same file can at worst both be refused, never both admitted.
 #include "platform/core/filefaults.h"
 #include "platform/core/internal.h"
+#include "platform/core/replacement.h"
 #include "platform/win32.h"
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -48,6 +50,9 @@ struct OpenFile {
     DWORD share = 0;
     dev_t dev = 0;
     ino_t ino = 0;
+    // A replacement (CreateReplacementFileA): it owns fd, and its file takes
+    // the target's place at CommitReplacementFile.
+    std::shared_ptr<replacement::Pending> pending;
 };
 
 struct Registry {
@@ -606,6 +611,11 @@ BOOL CloseHandle(HANDLE handle)
         f = it->second;
         r.files.erase(it);
     }
+    if (f.pending) {
+        // A replacement never committed: it goes, the target stays as it was.
+        f.pending.reset();
+        return TRUE;
+    }
     if (f.lockFd >= 0 && f.lockFd != f.fd) {
         ::close(f.lockFd);
     }
@@ -772,4 +782,84 @@ DWORD GetFileAttributesA(LPCSTR path)
         return FILE_ATTRIBUTE_READONLY;
     }
     return FILE_ATTRIBUTE_NORMAL;
+}
+
+namespace {
+
+// The platform's number for an errno of a replacement. A missing name there
+// is always a missing folder: the file itself need not exist.
+DWORD replacementError(int err)
+{
+    return err == ENOENT ? ERROR_PATH_NOT_FOUND : lastErrorFromErrno(err);
+}
+
+}  // namespace
+
+HANDLE CreateReplacementFileA(LPCSTR path)
+{
+    if (!checkPath(path)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    if (faultInjected(FileOp::Create)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    std::unique_ptr<replacement::Pending> pending;
+    if (const int err = replacement::start(path, pending); err != 0) {
+        fail(replacementError(err));
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st {};
+    if (::fstat(pending->fd(), &st) != 0) {
+        fail(replacementError(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    OpenFile file;
+    file.fd = pending->fd();
+    file.access = GENERIC_WRITE;
+    file.share = FILE_SHARE_READ;
+    file.dev = st.st_dev;
+    file.ino = st.st_ino;
+    file.pending = std::move(pending);
+
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const std::uintptr_t id = r.next;
+    r.next += 4;
+    r.files.emplace(id, std::move(file));
+    SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<HANDLE>(id);
+}
+
+BOOL CommitReplacementFile(HANDLE handle)
+{
+    std::shared_ptr<replacement::Pending> pending;
+    Registry& r = registry();
+    {
+        std::lock_guard<std::mutex> guard(r.mutex);
+        const auto it = r.files.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (it == r.files.end() || !it->second.pending) {
+            fail(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        pending = std::move(it->second.pending);
+        r.files.erase(it);
+    }
+    // From here the handle is gone whatever happens; `pending` discards the
+    // new file unless it is committed.
+    if (faultInjected(FileOp::Rename)) {
+        return FALSE;
+    }
+    {
+        std::lock_guard<std::mutex> guard(r.mutex);
+        if (!deleteAllowed(r, pending->targetPath().c_str())) {
+            fail(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+    }
+    if (const int err = pending->commit(); err != 0) {
+        fail(replacementError(err));
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }

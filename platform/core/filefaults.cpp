@@ -1,6 +1,7 @@
 #include "platform/core/filefaults.h"
 
 #include <array>
+#include <csignal>
 #include <cstddef>
 
 namespace vorn::platform::filefaults {
@@ -10,7 +11,10 @@ struct Slot {
     unsigned calls = 0;
     unsigned failAt = 0;  // 0: disarmed
     DWORD code = ERROR_SUCCESS;
+    int signal = 0;  // raised instead of failing
 };
+
+bool g_unnamed = true;
 
 std::array<Slot, 6>& slots()
 {
@@ -30,11 +34,31 @@ void failNth(FileOp op, unsigned nth, DWORD code)
     Slot& s = slotOf(op);
     s.failAt = nth == 0 ? 0 : s.calls + nth;
     s.code = code;
+    s.signal = 0;
+}
+
+void raiseAtNth(FileOp op, unsigned nth, int signal)
+{
+    Slot& s = slotOf(op);
+    s.failAt = nth == 0 ? 0 : s.calls + nth;
+    s.code = ERROR_SUCCESS;
+    s.signal = signal;
 }
 
 void reset()
 {
     slots() = {};
+    g_unnamed = true;
+}
+
+void allowUnnamedTemporaries(bool allowed)
+{
+    g_unnamed = allowed;
+}
+
+bool unnamedTemporariesAllowed()
+{
+    return g_unnamed;
 }
 
 unsigned callCount(FileOp op)
@@ -48,6 +72,9 @@ DWORD nextFault(FileOp op)
     ++s.calls;
     if (s.failAt != 0 && s.calls == s.failAt) {
         s.failAt = 0;
+        if (s.signal != 0) {
+            std::raise(s.signal);
+        }
         return s.code;
     }
     return ERROR_SUCCESS;

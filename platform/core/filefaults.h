@@ -18,6 +18,17 @@ void reset();
 // Calls of `op` since the last reset.
 unsigned callCount(FileOp op);
 
+// From now on the `nth` call of `op` raises `signal` in this process before
+// it touches the disk: a kill or an interrupt in the middle of a save. When
+// the signal lets the process go on, the call then proceeds as usual.
+void raiseAtNth(FileOp op, unsigned nth, int signal);
+
+// Whether a replaced file may be written to an unnamed temporary (on by
+// default). Off, every replacement takes the named temporary, as on a file
+// system that has no unnamed ones. reset() turns it on again.
+void allowUnnamedTemporaries(bool allowed);
+bool unnamedTemporariesAllowed();
+
 // Used by the file services: counts the call and answers the code it must
 // fail with, or ERROR_SUCCESS.
 DWORD nextFault(FileOp op);

@@ -5,9 +5,11 @@
 
 #include "app/Fonctions.h"
 #include "app/Progression.h"
+#include "loop/LacetFile.h"
 #include "loop/Messages.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -266,7 +268,74 @@ TEST_F(Editor, AFailedWriteIsReportedAndSaveGivesZero)
     EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 103, 0), 0);
     EXPECT_TRUE(BoxShown("SaveLacet Failed"));
     EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
-    EXPECT_EQ(Title(doc), "x.qv") << "the path chosen is kept";
+    EXPECT_EQ(Title(doc), "x.qv*") << "the path chosen is kept, and so is the star";
+}
+
+// Whatever asked for the save, a new name chosen for a save that then
+// failed keeps the document's "*": the title never looks saved while
+// nothing was written. The path chosen is kept for the next Save.
+TEST_F(Editor, AFailedSaveKeepsTheStarUnderTheNewName)
+{
+    const struct {
+        const char* what;
+        std::function<void(HWND)> act;
+    } cases[] = {
+        {"Save", [this](HWND) { Key('S', KEY_CONTROL); }},
+        {"Save as", [this](HWND) { Key('S', KEY_CONTROL | KEY_SHIFT); }},
+        {"the close question",
+         [this](HWND doc) {
+             answers = {IDYES};
+             EXPECT_EQ(SendMessageA(doc, WM_CLOSE, 0, 0), 1);
+         }},
+        {"the random loop question",
+         [this](HWND) {
+             answers = {IDYES};
+             Command(142);
+         }},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND doc = New();
+        Key(VK_RIGHT);
+        const std::string name = "x" + std::to_string(++k) + ".qv";
+        const path chosen = dir / "nowhere" / name;
+        paths = {chosen.string()};
+        const std::size_t boxes = host.boxes().size();
+        c.act(doc);
+        Pump();
+        ASSERT_TRUE(IsWindow(doc));
+        EXPECT_TRUE(BoxShown("SaveLacet Failed"));
+        EXPECT_GT(host.boxes().size(), boxes);
+        EXPECT_EQ(Title(doc), name + "*");
+        EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
+        EXPECT_STREQ(vorn::RecordOf(doc)->DocPath, chosen.c_str());
+        EXPECT_TRUE(paths.empty());
+    }
+}
+
+// A document opened through a link is saved to the link's target: the link
+// stays a link, and the target holds the edited loop.
+TEST_F(Editor, SavingThroughALinkKeepsTheLink)
+{
+    apptest::fs::create_directories(dir / "real");
+    WriteLoop("real/a.qv", {0x01, 0x01, 0x81, 0x81});
+    apptest::fs::create_symlink("real/a.qv", dir / "link.qv");
+    std::string line = "\"" + (dir / "link.qv").string() + "\"";
+    vorn::OpenCommandLine(line.data());
+    Pump();
+    HWND doc = Active();
+    ASSERT_NE(doc, nullptr);
+    Key(VK_RIGHT);
+    Key('S', KEY_CONTROL);
+    EXPECT_EQ(Title(doc), "link.qv");
+    EXPECT_TRUE(apptest::fs::is_symlink(dir / "link.qv"));
+    std::vector<unsigned char> expected;
+    for (int length : Lengths(doc)) {
+        expected.push_back(vorn::EncodeLength(length));
+    }
+    EXPECT_EQ(ReadBytes(dir / "real" / "a.qv"), expected);
+    EXPECT_EQ(expected.front(), 0x02);
 }
 
 // ---------------------------------------------------------------- closing

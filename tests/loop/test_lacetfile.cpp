@@ -436,6 +436,70 @@ TEST_F(LoopFiles, SaveKeepsTheFilesPermissions)
     EXPECT_EQ(folderNames(), std::vector<std::string>{"private.qv"});
 }
 
+// Through a symbolic link the save writes the link's final target, in that
+// target's folder; the link stays, and a dangling one gets its file made.
+TEST_F(LoopFiles, SaveThroughALinkWritesItsTarget)
+{
+    fs::create_directories(dir_ / "real");
+    writeBytes(path("real/a.qv"), "old");
+    fs::create_symlink("real/a.qv", dir_ / "link.qv");
+    fs::create_symlink(dir_ / "real" / "b.qv", dir_ / "dangling.qv");
+    const struct {
+        const char* link;
+        const char* target;
+        std::vector<int> lengths;
+    } cases[] = {
+        {"link.qv", "real/a.qv", {1, 1, -1, -1}},
+        {"dangling.qv", "real/b.qv", {2, 1, -2, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        ScopedHeadlessHost host;
+        Lacet lacet;
+        Build(lacet, c.lengths);
+        ASSERT_TRUE(save(path(c.link), lacet));
+        EXPECT_TRUE(host->boxes().empty());
+        EXPECT_TRUE(fs::is_symlink(dir_ / c.link));
+        std::string expected;
+        for (int length : c.lengths) {
+            expected += static_cast<char>(vorn::EncodeLength(length));
+        }
+        EXPECT_EQ(readBytes(path(c.target)), expected);
+        Lacet back;
+        ASSERT_TRUE(load(path(c.link), back));
+        EXPECT_EQ(Lengths(back), c.lengths);
+    }
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"dangling.qv", "link.qv", "real"}));
+}
+
+// Any path that opens can be saved: the temporary needs no room beside the
+// target's name.
+TEST_F(LoopFiles, TheLongestPathThatOpensCanBeSaved)
+{
+    // A short name in a deep folder: the old ".~XXXXXXXX.qv" beside it
+    // would not have fitted.
+    const std::string name = "f.qv";
+    const std::size_t folderSize = MAX_PATH - 1 - 1 - name.size();
+    std::string folder = dir_.string();
+    while (folder.size() < folderSize) {
+        folder +=
+            "/" + std::string(std::min<std::size_t>(100, folderSize - folder.size() - 1), 'd');
+    }
+    ASSERT_EQ(folder.size(), folderSize);
+    fs::create_directories(folder);
+    const std::string longest = folder + "/" + name;
+    ASSERT_EQ(longest.size(), static_cast<std::size_t>(MAX_PATH - 1));
+    writeBytes(longest, bytes({0x01, 0x01, 0x81, 0x81}));
+    ScopedHeadlessHost host;
+    Lacet lacet;
+    ASSERT_TRUE(load(longest, lacet));
+    lacet.pFirst->Length = 2;
+    lacet.pFirst->pNext->pNext->Length = -2;
+    ASSERT_TRUE(save(longest, lacet)) << (host->boxes().empty() ? "" : host->boxes()[0].text);
+    EXPECT_EQ(readBytes(longest), bytes({0x02, 0x01, 0x82, 0x81}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 namespace {
 
 std::vector<LPARAM> g_docModified;

@@ -104,10 +104,27 @@ cmp -s square.svg kept.svg || fail "a refused render changed square.svg"
 leftovers=$(find . -name '.~*' | wc -l)
 [ "$leftovers" -eq 0 ] || fail "$leftovers unfinished picture file(s) left"
 
+# Through a link the picture the link names is written; a private picture
+# stays private; one that nobody may write is refused and kept.
+mkdir pictures
+ln -s pictures/p.svg linked.svg
+run_silent render --lengths 1,1,-1,-1 -o linked.svg
+[ -L linked.svg ] || fail "render -o through a link replaced the link"
+cmp -s pictures/p.svg square.svg || fail "pictures/p.svg is not the picture"
+chmod 600 pictures/p.svg
+run_silent render --lengths 2,2,-2,-2 -o linked.svg
+[ "$(stat -c %a pictures/p.svg)" = 600 ] || fail "a 0600 picture became $(stat -c %a pictures/p.svg)"
+chmod 444 pictures/p.svg
+cp pictures/p.svg kept.svg
+expect_error 2 "cannot write linked.svg: access denied (error 5)" render --lengths 1,1,-1,-1 -o linked.svg
+cmp -s pictures/p.svg kept.svg || fail "a refused render changed a read-only picture"
+leftovers=$(find . -name '.~*' | wc -l)
+[ "$leftovers" -eq 0 ] || fail "$leftovers unfinished picture file(s) left"
+
 # Refusals: one line each.
 touch plain
 expect_error 2 "LoadLacet Failed 2" render missing.qv -o x.svg
-expect_error 2 "cannot write plain/x.svg: Not a directory" render --lengths 1,1,-1,-1 -o plain/x.svg
+expect_error 2 "cannot write plain/x.svg: no such folder (error 3)" render --lengths 1,1,-1,-1 -o plain/x.svg
 expect_error 2 "cannot write /proc/vorn/x.png" render --lengths 1,1,-1,-1 -o /proc/vorn/x.png
 expect_error 2 "does not end in .svg or .png" render --lengths 1,1,-1,-1 -o x.jpg
 expect_error 2 "more than 8192 on a side" render --lengths 1000,1000,-1000,-1000 -o x.png

@@ -50,6 +50,29 @@ expect_error_line 2 "vorn-cli: Error: SaveLacet Failed: the path is too long" \
 expect_error_line 2 "vorn-cli: --lengths: '2x' is not a whole number" write --lengths 2x -o bad.qv
 [ ! -e bad.qv ] || fail "a bad list of lengths wrote bad.qv"
 
+# Through a link the file the link names is written, and the link stays;
+# a dangling link gets its file made.
+mkdir real
+expect_out "" write --lengths 1,1,-1,-1 -o real/a.qv
+ln -s real/a.qv link.qv
+ln -s real/b.qv dangling.qv
+expect_out "" write --lengths 2,1,-2,-1 -o link.qv
+[ -L link.qv ] || fail "write -o through a link replaced the link"
+[ "$(hex real/a.qv)" = "02 01 82 81" ] || fail "real/a.qv holds $(hex real/a.qv)"
+expect_out "" write --lengths 3,1,-3,-1 -o dangling.qv
+[ -L dangling.qv ] || fail "write -o through a dangling link replaced the link"
+[ "$(hex real/b.qv)" = "03 01 83 81" ] || fail "real/b.qv holds $(hex real/b.qv)"
+
+# A replaced file keeps its mode; one that nobody may write is refused.
+chmod 600 real/a.qv
+expect_out "" write --lengths 1,1,-1,-1 -o real/a.qv
+[ "$(stat -c %a real/a.qv)" = 600 ] || fail "a 0600 file became $(stat -c %a real/a.qv)"
+chmod 444 real/a.qv
+expect_error_line 2 "vorn-cli: Error: SaveLacet Failed 5" write --lengths 2,2,-2,-2 -o real/a.qv
+[ "$(hex real/a.qv)" = "01 01 81 81" ] || fail "a refused save changed real/a.qv"
+[ "$(stat -c %a real/a.qv)" = 444 ] || fail "a refused save changed the mode of real/a.qv"
+chmod 600 real/a.qv
+
 # Loads that fail: the box's caption and text, exit 2.
 : >empty.qv
 expect_error_line 2 "vorn-cli: Error: The File es empty." info empty.qv
