@@ -114,7 +114,8 @@ void DocModified(HWND hwnd, Record* MDIInfo, LPARAM lParam)
     SetWindowTextA(hwnd, title.c_str());
 }
 
-// The "Carré" items, rewritten by position when the menu bar is opened.
+// The "Carré" items, rewritten by position when the menu bar is opened, by
+// the mouse or from the keyboard.
 void RefreshCarreItems(Record* MDIInfo)
 {
     const Lacet& loop = (*MDIInfo)();
@@ -262,7 +263,7 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_COMMAND:
             return vorn::DocumentCommand(hwnd, MDIInfo, wParam, lParam);
         case WM_SYSCOMMAND:
-            if (wParam == (SC_MOUSEMENU | HTMENU)) {
+            if (wParam == (SC_MOUSEMENU | HTMENU) || wParam == SC_KEYMENU) {
                 RefreshCarreItems(MDIInfo);
             }
             return DefMDIChildProcA(hwnd, msg, wParam, lParam);

@@ -339,7 +339,10 @@ LRESULT CALLBACK ProcFrame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_CLOSE:
             return CloseFrame(hwnd, wParam, lParam);
         case WM_SYSCOMMAND:
-            if (wParam == (SC_MOUSEMENU | HTMENU)) {
+            // The menu bar is about to open, by the mouse (61589) or from the
+            // keyboard (SC_KEYMENU): the active document refreshes its items
+            // either way, so no menu shows stale states.
+            if (wParam == (SC_MOUSEMENU | HTMENU) || wParam == SC_KEYMENU) {
                 HWND active =
                     reinterpret_cast<HWND>(SendMessageA(hdMDIClient, WM_MDIGETACTIVE, 0, 0));
                 if (active != nullptr) {

@@ -1,5 +1,6 @@
 // Keyboard focus and activation. The focus moves inside SetFocus: the old
 // window hears WM_KILLFOCUS and the new one WM_SETFOCUS before it returns.
+#include "platform/core/menu.h"
 #include "platform/core/state.h"
 
 #include <algorithm>
@@ -25,6 +26,10 @@ HWND activate(HWND top, bool focusIt)
         return old;
     }
     s.active = top;
+    // Another window taking over closes the menu the keyboard opened.
+    if (menuTracking().window != nullptr && menuTracking().window != top) {
+        endMenuTracking();
+    }
     // The active window comes to the top of the top-level windows.
     auto it = std::find(s.topLevel.begin(), s.topLevel.end(), top);
     if (it != s.topLevel.end() && it != s.topLevel.begin()) {

@@ -109,6 +109,16 @@ public:
 
     // The mouse position in screen coordinates.
     virtual POINT cursorPos() = 0;
+
+    // The keyboard drives the menu bar of `hwnd`, or stopped driving it: show
+    // what menuTracking() says (the selected bar item, the open drop-down,
+    // its highlighted item). Hosts without menus ignore it.
+    virtual void menuTrackingChanged(HWND /*hwnd*/) {}
+
+    // The part of the screen that windows may take (the screen without the
+    // desktop's panels), in screen coordinates; CW_USEDEFAULT sizes a new
+    // main window from it.
+    virtual RECT workArea() { return RECT{0, 0, 1920, 1080}; }
 };
 
 // Install the host (the editor's main, a test fixture, vorn-cli). The core

@@ -319,6 +319,7 @@ bool hostMenuItemChosen(HWND window, UINT id)
     if (!anyEnabledItem(w->menu, id, 0)) {
         return false;
     }
+    endMenuTracking();
     return PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0) != FALSE;
 }
 
@@ -327,6 +328,8 @@ bool hostMenuBarPressed(HWND window, POINT screenPos)
     if (findWindow(window) == nullptr || isInputBlocked(window)) {
         return false;
     }
+    // The mouse takes over a menu that the keyboard had opened.
+    endMenuTracking();
     sendMessage(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU,
                 MAKELPARAM(static_cast<unsigned>(screenPos.x), static_cast<unsigned>(screenPos.y)));
     return true;
@@ -354,12 +357,14 @@ MenuChangeBatch::~MenuChangeBatch()
 
 void resetMenus()
 {
+    resetMenuKeys();
     MenuTable& t = table();
     t.menus.clear();
 }
 
 void menuWindowDestroying(HWND hwnd)
 {
+    endMenuTrackingOf(hwnd);
     Window* w = findWindow(hwnd);
     if (w == nullptr || w->menu == nullptr) {
         return;
@@ -441,6 +446,9 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
     }
     if (menu != nullptr && menuOrError(menu) == nullptr) {
         return FALSE;
+    }
+    if (w->menu != menu) {
+        endMenuTrackingOf(hwnd);
     }
     w->menu = menu;
     tellHost(hwnd);

@@ -4,6 +4,7 @@
 // them, it rebuilds its bar whenever Host::menuBarChanged names the window.
 #pragma once
 
+#include "platform/core/core.h"
 #include "platform/win32.h"
 
 #include <string>
@@ -40,7 +41,46 @@ bool hostMenuItemChosen(HWND window, UINT id);
 // Returns false when the window is dead or blocked.
 bool hostMenuBarPressed(HWND window, POINT screenPos = {0, 0});
 
+// ---- menus driven by the keyboard
+// Alt alone or F10 selects the menu bar of the window with the keyboard
+// focus; Alt and a letter opens the drop-down whose text has that letter
+// after "&". From then on the keys drive the menu (Left and Right between the
+// drop-downs, Up and Down between their items, Enter chooses, Escape backs
+// out, a letter chooses by mnemonic) and reach neither a window nor an
+// accelerator, until the menu closes.
+struct MenuTracking {
+    HWND window = nullptr;  // whose bar is selected; null while no menu is driven
+    int popup = -1;         // the selected item of the bar
+    bool open = false;      // its drop-down is shown
+    int item = -1;          // the highlighted item of the drop-down, -1 for none
+};
+MenuTracking menuTracking();
+// The character after the first single "&" of a menu text, upper case for
+// ASCII letters; 0 when the text has none.
+char menuMnemonic(const std::string& text);
+// The user moved the mouse onto item `item` of the open drop-down (the host
+// shows the menu and reports what the pointer does in it).
+void hostMenuItemHighlighted(HWND window, int item);
+// The toolkit closed the menu by itself (a click elsewhere).
+void hostMenuClosed(HWND window);
+
 // ---- for the rest of the core
+// Takes the input that drives the menus before any accelerator or window sees
+// it, as GetMessage and PeekMessage retrieve it; true when `msg` was consumed.
+bool menuInputFilter(const MSG& msg, KeyState keys);
+// DefWindowProc's answer to WM_SYSCOMMAND SC_KEYMENU: the bar of `window`
+// (a top-level window with a menu) is selected, and with `character` not 0
+// the drop-down of that mnemonic is opened.
+void beginKeyboardMenu(HWND window, WPARAM character);
+// Closes a menu that the keyboard drives (a modal box opens, another window
+// is activated, the bar goes).
+void endMenuTracking();
+// Ends the menu of `hwnd` if the keyboard drives one (the window goes, is
+// disabled, or its bar is replaced).
+void endMenuTrackingOf(HWND hwnd);
+// Forgets every key state of the menus (resetCore).
+void resetMenuKeys();
+
 // While one lives, menu changes are collected and the host hears of each
 // window's bar once, when the last batch ends (the MDI window list rewrites
 // several items at a time).

@@ -1,6 +1,7 @@
 // The message queue and the sending of messages: posted messages, the quit
 // flag, synthesised paints and the host's input, the key state recorded with
 // each input message, and the modal loop.
+#include "platform/core/menu.h"
 #include "platform/core/state.h"
 
 #include <chrono>
@@ -103,6 +104,7 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, 
     bool exhausted = false;
     for (;;) {
         detail::collectGraveyard();
+        bool consumed = false;
         for (auto it = s.queue.begin(); it != s.queue.end();) {
             if (undeliverable(it->msg)) {
                 it = s.queue.erase(it);
@@ -123,7 +125,15 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, 
             if (isInputMessage(out->message)) {
                 s.keys = keys;
             }
+            // The keys that open or drive a menu go to the menu alone.
+            if (remove && isInputMessage(out->message) && menuInputFilter(*out, keys)) {
+                consumed = true;
+                break;
+            }
             return Got::Message;
+        }
+        if (consumed) {
+            continue;
         }
         if (s.quitPosted) {
             *out = MSG{};
@@ -284,6 +294,8 @@ bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KeyState key
 
 ModalScope::ModalScope(HWND modal)
 {
+    // A box or a dialog closes the menu the keyboard opened.
+    endMenuTracking();
     state().modalStack.push_back(modal);
 }
 

@@ -1,5 +1,6 @@
 // Window records: creation, destruction, geometry, visibility, z-order, text
 // and the per-window values, and the default window procedure.
+#include "platform/core/menu.h"
 #include "platform/core/state.h"
 
 #include <algorithm>
@@ -393,6 +394,7 @@ bool applyVisibility(HWND hwnd, bool show)
     if (show) {
         invalidateTree(hwnd, true);
     } else {
+        endMenuTrackingOf(hwnd);
         state().paintCandidates.erase(key(hwnd));
         if (Window* again = findWindow(hwnd)) {
             exposeInParent(*again, again->rect);
@@ -857,6 +859,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
             w->style &= ~WS_DISABLED;
         } else {
             w->style |= WS_DISABLED;
+            endMenuTrackingOf(hwnd);
             // A disabled window cannot keep the keyboard focus.
             if (isSelfOrDescendant(hwnd, state().focus)) {
                 SetFocus(nullptr);
@@ -1269,6 +1272,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) {
                 sendMessage(hwnd, WM_CLOSE, 0, 0);
+            } else if ((wParam & 0xFFF0) == SC_KEYMENU) {
+                // A window without a bar of its own (a child) has no menu to
+                // open: the key reached its top-level window already.
+                beginKeyboardMenu(hwnd, static_cast<WPARAM>(lParam));
             }
             return 0;
         case WM_MOUSEWHEEL:

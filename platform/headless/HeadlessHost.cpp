@@ -337,6 +337,12 @@ int HeadlessHost::menuBarChanges(HWND hwnd) const
     return it == windows_.end() ? 0 : it->second.menuChanges;
 }
 
+int HeadlessHost::menuTrackingChanges(HWND hwnd) const
+{
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? 0 : it->second.trackingChanges;
+}
+
 int HeadlessHost::raisedCount(HWND hwnd) const
 {
     auto it = windows_.find(hwnd);
@@ -440,6 +446,11 @@ FileDialogAnswer HeadlessHost::fileDialog(const FileDialogRequest& request)
 void HeadlessHost::menuBarChanged(HWND hwnd)
 {
     ++windows_[hwnd].menuChanges;
+}
+
+void HeadlessHost::menuTrackingChanged(HWND hwnd)
+{
+    ++windows_[hwnd].trackingChanges;
 }
 
 // ---------------------------------------------------------------- scoped

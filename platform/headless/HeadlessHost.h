@@ -121,8 +121,13 @@ public:
     int paintCount(HWND hwnd) const;
     int invalidations(HWND hwnd) const;
     int menuBarChanges(HWND hwnd) const;
+    // How often the host was told that the keyboard's menu of the window changed.
+    int menuTrackingChanges(HWND hwnd) const;
     int raisedCount(HWND hwnd) const;
     void setCursorPos(POINT pt) { cursor_ = pt; }
+    // The screen area that new main windows are sized from (1920 x 1080 at
+    // the origin unless set).
+    void setWorkArea(RECT area) { workArea_ = area; }
 
     // ---- Host
     void windowCreated(const WindowState& state) override;
@@ -138,6 +143,8 @@ public:
     FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
     void menuBarChanged(HWND hwnd) override;
     POINT cursorPos() override { return cursor_; }
+    void menuTrackingChanged(HWND hwnd) override;
+    RECT workArea() override { return workArea_; }
 
     // Fixed metrics of the recording canvas: 8 pixels a character (UTF-8
     // characters, not bytes), 16 pixels a line.
@@ -152,6 +159,7 @@ private:
         int paints = 0;
         int invalidations = 0;
         int menuChanges = 0;
+        int trackingChanges = 0;
         int raised = 0;
     };
     void commit(HWND hwnd, Painting&& painting);
@@ -165,6 +173,7 @@ private:
     std::vector<ShownBox> boxes_;
     std::vector<FileDialogRequest> fileDialogs_;
     POINT cursor_{0, 0};
+    RECT workArea_{0, 0, 1920, 1080};
     std::shared_ptr<bool> alive_;
 };
 

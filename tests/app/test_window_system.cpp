@@ -1,0 +1,296 @@
+// The editor's window system on the headless host, as a user meets it: menus
+// opened and driven from the keyboard, the "Carré" items after the menus
+// refresh them, the MDI client's scroll range, the frame's title with a
+// maximised document, the status bar parts and the default window sizes.
+#include "EditorFixture.h"
+
+#include "platform/core/menu.h"
+#include "platform/core/statusbar.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using apptest::Editor;
+using vorn::platform::KEY_ALT;
+using vorn::platform::KEY_CONTROL;
+using vorn::platform::KeyState;
+using vorn::platform::menuTracking;
+using vorn::platform::MenuTracking;
+
+// What the frame, the active document and the focused segment window receive,
+// through procedures put in front of theirs.
+struct Seen {
+    std::vector<WPARAM> frameCommands;    // WM_COMMAND low words
+    std::vector<WPARAM> documentSysCmds;  // WM_SYSCOMMAND wParams
+    std::vector<std::pair<UINT, WPARAM>> segmentKeys;
+};
+Seen g_seen;
+WNDPROC g_frameProc = nullptr;
+WNDPROC g_documentProc = nullptr;
+WNDPROC g_segmentProc = nullptr;
+
+LRESULT CALLBACK FrameSpy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COMMAND) {
+        g_seen.frameCommands.push_back(LOWORD(wParam));
+    }
+    return CallWindowProcA(g_frameProc, hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK DocumentSpy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SYSCOMMAND) {
+        g_seen.documentSysCmds.push_back(wParam);
+    }
+    return CallWindowProcA(g_documentProc, hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK SegmentSpy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) {
+        g_seen.segmentKeys.emplace_back(msg, wParam);
+    }
+    return CallWindowProcA(g_segmentProc, hwnd, msg, wParam, lParam);
+}
+
+struct Press {
+    int vk;
+    KeyState keys = 0;
+};
+
+class WindowSystem : public Editor {
+protected:
+    void TearDown() override
+    {
+        Unspy();
+        Editor::TearDown();
+    }
+    // The 2 x 2 square loop (valid, two squares) with spies on the frame, the
+    // document and its focused segment window.
+    HWND SpiedSquareLoop()
+    {
+        HWND doc = OpenSquareLoop();
+        EXPECT_NE(doc, nullptr);
+        g_seen = Seen{};
+        spiedFrame_ = hdFrame;
+        spiedDocument_ = doc;
+        spiedSegment_ = GetFocus();
+        EXPECT_TRUE(IsChild(doc, spiedSegment_)) << "the focus is on a segment window";
+        g_frameProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(hdFrame, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FrameSpy)));
+        g_documentProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(doc, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(DocumentSpy)));
+        g_segmentProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(spiedSegment_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SegmentSpy)));
+        return doc;
+    }
+    void Unspy()
+    {
+        if (IsWindow(spiedSegment_)) {
+            SetWindowLongPtrA(spiedSegment_, GWL_WNDPROC,
+                              reinterpret_cast<LONG_PTR>(g_segmentProc));
+        }
+        if (IsWindow(spiedDocument_)) {
+            SetWindowLongPtrA(spiedDocument_, GWL_WNDPROC,
+                              reinterpret_cast<LONG_PTR>(g_documentProc));
+        }
+        if (IsWindow(spiedFrame_)) {
+            SetWindowLongPtrA(spiedFrame_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+        }
+        spiedSegment_ = spiedDocument_ = spiedFrame_ = nullptr;
+    }
+    void Keys(const std::vector<Press>& presses)
+    {
+        for (const Press& p : presses) {
+            Key(p.vk, p.keys);
+        }
+    }
+
+private:
+    HWND spiedFrame_ = nullptr;
+    HWND spiedDocument_ = nullptr;
+    HWND spiedSegment_ = nullptr;
+};
+
+// ---------------------------------------------------------------- keyboard menus
+
+struct MenuCase {
+    const char* name;
+    std::vector<Press> opening;   // the keys that open the menu
+    int popup;                    // the bar item selected then (-1: no menu)
+    bool open;                    // its drop-down shown
+    std::vector<Press> choosing;  // the keys that follow
+    UINT command;                 // the command the frame receives (0: none)
+};
+
+const Press kAltAlone{VK_MENU, KEY_ALT};
+
+const std::vector<MenuCase>& MenuCases()
+{
+    static const std::vector<MenuCase> cases = {
+        {"AltNOpensTheWindowsMenuAndEnterCascades", {{'N', KEY_ALT}}, 3, true, {{VK_RETURN}}, 131},
+        {"AltAloneSelectsTheBarAndArrowsReachTheSquares",
+         {kAltAlone},
+         0,
+         false,
+         {{VK_RIGHT}, {VK_RIGHT}, {VK_DOWN}, {VK_RETURN}},
+         121},
+        {"F10ThenRightAndALetterChoosesByMnemonic",
+         {{VK_F10}},
+         0,
+         false,
+         {{VK_RIGHT}, {VK_RIGHT}, {VK_RIGHT}, {VK_DOWN}, {'V'}},
+         133},
+        {"DownSkipsTheSeparatorToNext",
+         {{'N', KEY_ALT}},
+         3,
+         true,
+         {{VK_LEFT}, {VK_DOWN}, {VK_RETURN}},
+         122},
+        {"UpWrapsToTheWindowList", {{'N', KEY_ALT}}, 3, true, {{VK_UP}, {VK_RETURN}}, 200},
+        {"ADigitChoosesFromTheWindowList", {{'N', KEY_ALT}}, 3, true, {{'1'}}, 200},
+        {"AMnemonicChoosesAtOnce", {{'N', KEY_ALT}}, 3, true, {{'R'}}, 134},
+        {"EscapeBacksOutTwice", {{'N', KEY_ALT}}, 3, true, {{VK_ESCAPE}, {VK_ESCAPE}}, 0},
+        {"AltAgainClosesTheMenu", {{'N', KEY_ALT}}, 3, true, {kAltAlone}, 0},
+        {"F10AgainClosesTheMenu", {kAltAlone}, 0, false, {{VK_F10}}, 0},
+        {"ALetterWithoutMnemonicOpensNothing", {{'X', KEY_ALT}}, -1, false, {}, 0},
+    };
+    return cases;
+}
+
+TEST_F(WindowSystem, KeyboardMenusOpenChooseAndTellTheDocument)
+{
+    for (const MenuCase& c : MenuCases()) {
+        SCOPED_TRACE(c.name);
+        HWND doc = SpiedSquareLoop();
+        Keys(c.opening);
+        const MenuTracking t = menuTracking();
+        if (c.popup < 0) {
+            EXPECT_EQ(t.window, nullptr);
+            EXPECT_TRUE(g_seen.documentSysCmds.empty());
+        } else {
+            EXPECT_EQ(t.window, hdFrame);
+            EXPECT_EQ(t.popup, c.popup);
+            EXPECT_EQ(t.open, c.open);
+            EXPECT_EQ(t.item, c.open ? 0 : -1) << "an opened menu highlights its first item";
+            EXPECT_EQ(g_seen.documentSysCmds, std::vector<WPARAM>{SC_KEYMENU});
+        }
+        Keys(c.choosing);
+        EXPECT_EQ(menuTracking().window, nullptr) << "the menu is closed";
+        if (c.command != 0) {
+            EXPECT_EQ(g_seen.frameCommands, std::vector<WPARAM>{c.command});
+        } else {
+            EXPECT_TRUE(g_seen.frameCommands.empty());
+        }
+        // The keys that open and drive a menu reach no segment window; only
+        // the Alt key's own press does, as before any menu opens.
+        for (const auto& [msg, vk] : g_seen.segmentKeys) {
+            EXPECT_TRUE((vk == static_cast<WPARAM>(VK_MENU) && msg == WM_SYSKEYDOWN) ||
+                        (c.popup < 0 && vk == 'X'))
+                << "message " << msg << " key " << vk;
+        }
+        Unspy();
+        // Back to one document for the next case.
+        while (Active() != nullptr && Active() != doc) {
+            SendMessageA(Active(), WM_CLOSE, 0, 0);
+        }
+        SendMessageA(doc, WM_CLOSE, 0, 0);
+        Pump();
+    }
+}
+
+TEST_F(WindowSystem, AcceleratorsWorkWithNoMenuOpenAndNotWhileOneIs)
+{
+    HWND doc = SpiedSquareLoop();
+    Lacet& loop = LoopOf(doc);
+    ASSERT_EQ(loop.CurrentCarre, 0);
+    Key('S');  // the accelerator of "Suivant"
+    EXPECT_EQ(loop.CurrentCarre, 1);
+    Key('N', KEY_ALT);
+    Key('S');  // no item of "Fenêtres" has it: the menu takes it, the accelerator does not fire
+    Key(VK_RIGHT);
+    EXPECT_EQ(loop.CurrentCarre, 1);
+    EXPECT_EQ(menuTracking().popup, 4) << "Right went to the next menu, not to the segment";
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    ASSERT_EQ(menuTracking().window, nullptr);
+    Key('S');
+    EXPECT_EQ(loop.CurrentCarre, 0) << "past the last square the painting shows the first";
+    Ligne* focused = nullptr;
+    for (Ligne* l = loop.pFirst; l != nullptr; l = l->pNext) {
+        if (l->hWnd == GetFocus()) {
+            focused = l;
+        }
+    }
+    ASSERT_NE(focused, nullptr);
+    const int before = focused->Length;
+    Key(VK_UP);  // the segment window has its keys back
+    EXPECT_EQ(focused->Length, before + 1);
+    ASSERT_FALSE(g_seen.segmentKeys.empty());
+    EXPECT_EQ(g_seen.segmentKeys.back(), std::make_pair(WM_KEYUP, static_cast<WPARAM>(VK_UP)));
+}
+
+TEST_F(WindowSystem, AClickClosesTheKeyboardMenuAndABoxToo)
+{
+    HWND doc = SpiedSquareLoop();
+    Key('N', KEY_ALT);
+    ASSERT_NE(menuTracking().window, nullptr);
+    host.click(doc, 5, 5);
+    Pump();
+    EXPECT_EQ(menuTracking().window, nullptr);
+    Key('N', KEY_ALT);
+    ASSERT_NE(menuTracking().window, nullptr);
+    MessageBoxA(hdFrame, "x", "y", MB_OK);
+    EXPECT_EQ(menuTracking().window, nullptr);
+}
+
+// ---------------------------------------------------------------- the "Carré" items
+
+TEST_F(WindowSystem, RefreshedSquareItemsKeepTheirIdsAndNextAdvancesTheShownSquare)
+{
+    struct Route {
+        const char* name;
+        WPARAM refresh;
+    };
+    for (const Route& r : {Route{"mouse", SC_MOUSEMENU | HTMENU}, Route{"keyboard", SC_KEYMENU}}) {
+        SCOPED_TRACE(r.name);
+        HWND doc = SpiedSquareLoop();
+        Lacet& loop = LoopOf(doc);
+        loop.KeepCarre();  // square 0 is the kept one
+        const CSQ kept = loop.KeptCarre;
+        if (r.refresh == SC_KEYMENU) {
+            Key('N', KEY_ALT);  // the keyboard opens "Fenêtres": SC_KEYMENU first
+            Key(VK_LEFT);       // "Carré", its first item highlighted
+        } else {
+            ASSERT_TRUE(vorn::platform::hostMenuBarPressed(hdFrame));
+        }
+        EXPECT_EQ(g_seen.documentSysCmds, std::vector<WPARAM>{r.refresh});
+        EXPECT_EQ(GetMenuItemID(hMenuCarre, 0), 121u);
+        EXPECT_EQ(GetMenuItemID(hMenuCarre, 2), 122u);
+        EXPECT_EQ(GetMenuItemID(hMenuCarre, 3), 123u);
+        char text[64] = {};
+        GetMenuStringA(hMenuCarre, 2, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, "Next\t(F3/S)");
+        EXPECT_FALSE(GetMenuState(hMenuCarre, 2, MF_BYPOSITION) & MF_GRAYED);
+        if (r.refresh == SC_KEYMENU) {
+            Key(VK_DOWN);  // over the separator
+            ASSERT_EQ(menuTracking().item, 2);
+            Key(VK_RETURN);
+        } else {
+            ASSERT_TRUE(vorn::platform::hostMenuItemChosen(hdFrame, GetMenuItemID(hMenuCarre, 2)));
+            Pump();
+        }
+        EXPECT_EQ(g_seen.frameCommands, std::vector<WPARAM>{122});
+        EXPECT_EQ(loop.CurrentCarre, 1) << "the next square is shown";
+        EXPECT_TRUE(loop.KeptCarre == kept) << "the kept square stays";
+        EXPECT_FALSE(loop.KeptCarre == loop.ListCarre[1]);
+        Unspy();
+        SendMessageA(doc, WM_CLOSE, 0, 0);
+        Pump();
+    }
+}
+
+}  // namespace
