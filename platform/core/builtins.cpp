@@ -29,6 +29,11 @@ void resetExtensions()
     resetCommDlg();
 }
 
+void windowGeometryExtensions(HWND hwnd)
+{
+    mdiWindowGeometryChanged(hwnd);
+}
+
 void windowDestroyingExtensions(HWND hwnd)
 {
     dialogWindowDestroying(hwnd);

@@ -192,6 +192,9 @@ void resetExtensions();
 // Called by DestroyWindow for each window about to get WM_DESTROY (the
 // window is still alive), for services that track windows (MDI, dialogs).
 void windowDestroyingExtensions(HWND hwnd);
+// Called after a window moved, was resized, shown or hidden (the MDI client
+// follows its documents' places).
+void windowGeometryExtensions(HWND hwnd);
 
 // Destroys every window, unregisters every class that is not built-in, empties
 // the queue and the modal stack, and resets focus, activation, key state and

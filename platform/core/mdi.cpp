@@ -34,6 +34,10 @@ struct ClientData {
     // The window list as last appended: in which menu, from which position.
     HMENU listMenu = nullptr;
     int listBase = -1;
+    // The scroll bars the client was made with (WS_HSCROLL, WS_VSCROLL); it
+    // shows them only while a document lies partly outside.
+    DWORD scrollBars = 0;
+    bool updatingBars = false;
 };
 
 std::map<HWND, std::shared_ptr<ClientData>>& clients()
@@ -113,6 +117,28 @@ int captionStep()
     return step < 8 ? 24 : step;
 }
 
+// How many cascade places windows of w x h have in the area, a step apart
+// down and to the right, each window whole inside; the next one after the
+// last goes back to the top left.
+int cascadeSlots(SIZE area, int w, int h, int step)
+{
+    const int across = (static_cast<int>(area.cx) - w) / step;
+    const int down = (static_cast<int>(area.cy) - h) / step;
+    return std::max(1, std::min(across, down) + 1);
+}
+
+// The size CW_USEDEFAULT gives a document: most of the client, leaving room
+// for a few cascade steps.
+SIZE defaultDocumentSize(SIZE area, int step)
+{
+    if (area.cx <= 0 || area.cy <= 0) {
+        return SIZE{400, 300};
+    }
+    const LONG cx = std::max<LONG>(area.cx * 3 / 4, area.cx - 6 * step);
+    const LONG cy = std::max<LONG>(area.cy * 3 / 4, area.cy - 6 * step);
+    return SIZE{std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)};
+}
+
 RECT windowRect(HWND hwnd)
 {
     Window* w = findWindow(hwnd);
@@ -142,6 +168,171 @@ void place(HWND hwnd, const RECT& r)
 void raise(HWND hwnd)
 {
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// ------------------------------------------------------------ scroll bars
+
+// Where the documents lie, in the client's coordinates; empty (right <= left)
+// when no document is shown.
+RECT documentsExtent(ClientData& d)
+{
+    RECT ext{0, 0, 0, 0};
+    bool any = false;
+    for (HWND h : d.children) {
+        Window* w = findWindow(h);
+        if (w == nullptr || w->destroying || !w->visible) {
+            continue;
+        }
+        if (!any) {
+            ext = w->rect;
+            any = true;
+            continue;
+        }
+        ext.left = std::min(ext.left, w->rect.left);
+        ext.top = std::min(ext.top, w->rect.top);
+        ext.right = std::max(ext.right, w->rect.right);
+        ext.bottom = std::max(ext.bottom, w->rect.bottom);
+    }
+    return ext;
+}
+
+bool anyMaximized(const ClientData& d)
+{
+    for (const auto& [h, inf] : d.info) {
+        if (inf.maximized && usable(h)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The scroll range of one bar: from the leftmost (topmost) edge of the
+// documents or the client's, to the rightmost (lowest); a page is the
+// client's size, and the client's own edge is always at position 0, because
+// scrolling moves the documents. With a maximised document nothing scrolls.
+SCROLLINFO scrollInfo(ClientData& d, int bar)
+{
+    const SIZE area = clientAreaOf(d.client);
+    const LONG size = bar == SB_HORZ ? area.cx : area.cy;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    si.nMin = 0;
+    si.nMax = std::max<LONG>(size, 1) - 1;
+    si.nPage = static_cast<UINT>(size);
+    si.nPos = 0;
+    si.nTrackPos = 0;
+    const RECT ext = documentsExtent(d);
+    if (anyMaximized(d) || ext.right <= ext.left) {
+        return si;
+    }
+    const LONG low = bar == SB_HORZ ? ext.left : ext.top;
+    const LONG high = bar == SB_HORZ ? ext.right : ext.bottom;
+    si.nMin = std::min<LONG>(0, low);
+    si.nMax = std::max<LONG>(size, high) - 1;
+    return si;
+}
+
+bool needsBar(ClientData& d, int bar)
+{
+    const SCROLLINFO si = scrollInfo(d, bar);
+    return static_cast<long long>(si.nMax) - si.nMin + 1 > static_cast<long long>(si.nPage);
+}
+
+// Shows the bars that the documents need and hides the others; the window's
+// WS_HSCROLL and WS_VSCROLL bits say which are shown, and the host hears of
+// a change like any other.
+void updateScrollBars(ClientData& d)
+{
+    if (d.updatingBars || d.dying || d.scrollBars == 0) {
+        return;
+    }
+    d.updatingBars = true;
+    // Showing a bar takes room from the client (in the host), which may call
+    // for the other one: a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        Window* w = findWindow(d.client);
+        if (w == nullptr || w->destroying) {
+            break;
+        }
+        DWORD want = 0;
+        if ((d.scrollBars & WS_HSCROLL) != 0 && needsBar(d, SB_HORZ)) {
+            want |= WS_HSCROLL;
+        }
+        if ((d.scrollBars & WS_VSCROLL) != 0 && needsBar(d, SB_VERT)) {
+            want |= WS_VSCROLL;
+        }
+        if ((w->style & (WS_HSCROLL | WS_VSCROLL)) == want) {
+            break;
+        }
+        w->style = (w->style & ~(WS_HSCROLL | WS_VSCROLL)) | want;
+        notifyWindowChanged(d.client);
+    }
+    d.updatingBars = false;
+}
+
+// Moves every document by (dx, dy): what scrolling the client does.
+void scrollDocuments(std::shared_ptr<ClientData> dp, int dx, int dy)
+{
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    ClientData& d = *dp;
+    prune(d);
+    const std::vector<HWND> docs = d.children;
+    d.updatingBars = true;
+    for (HWND h : docs) {
+        if (Window* w = findWindow(h)) {
+            const RECT r = w->rect;
+            MoveWindow(h, r.left + dx, r.top + dy, r.right - r.left, r.bottom - r.top, TRUE);
+        }
+    }
+    d.updatingBars = false;
+    updateScrollBars(d);
+}
+
+// WM_HSCROLL / WM_VSCROLL: the view moves by a line, a page, to an end or to
+// the thumb's position; the documents move the other way.
+void scrollRequest(std::shared_ptr<ClientData> dp, int bar, WPARAM wParam)
+{
+    const SCROLLINFO si = scrollInfo(*dp, bar);
+    const int line = captionStep();
+    const int page = std::max(static_cast<int>(si.nPage), 1);
+    const int lastPos = std::max(si.nMin, si.nMax - page + 1);
+    int target = si.nPos;
+    switch (LOWORD(wParam)) {
+        case SB_LINEUP:
+            target -= line;
+            break;
+        case SB_LINEDOWN:
+            target += line;
+            break;
+        case SB_PAGEUP:
+            target -= page;
+            break;
+        case SB_PAGEDOWN:
+            target += page;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            target = static_cast<SHORT>(HIWORD(wParam));
+            break;
+        case SB_TOP:
+            target = si.nMin;
+            break;
+        case SB_BOTTOM:
+            target = lastPos;
+            break;
+        default:
+            return;
+    }
+    target = std::clamp(target, si.nMin, lastPos);
+    const int delta = target - si.nPos;
+    if (bar == SB_HORZ) {
+        scrollDocuments(dp, -delta, 0);
+    } else {
+        scrollDocuments(dp, 0, -delta);
+    }
 }
 
 // ------------------------------------------------------------ window list
@@ -337,6 +528,7 @@ void destroyChild(std::shared_ptr<ClientData> dp, HWND child)
     forget(d, child);
     refreshWindowList(d);
     DestroyWindow(child);
+    updateScrollBars(d);
 }
 
 LRESULT createChild(std::shared_ptr<ClientData> dp, const MDICREATESTRUCTA* mcs)
@@ -352,23 +544,18 @@ LRESULT createChild(std::shared_ptr<ClientData> dp, const MDICREATESTRUCTA* mcs)
     int y = mcs->y;
     int cx = mcs->cx;
     int cy = mcs->cy;
+    const int step = captionStep();
+    if (cx == CW_USEDEFAULT || cy == CW_USEDEFAULT) {
+        const SIZE size = defaultDocumentSize(area, step);
+        cx = static_cast<int>(size.cx);
+        cy = static_cast<int>(size.cy);
+    }
     if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) {
-        // Each new document a caption lower and to the right, wrapping
-        // before it leaves the client.
-        const int step = captionStep();
-        int k = d.cascadeNext++;
-        int room = std::max(1, static_cast<int>(std::min(area.cx, area.cy)) / (2 * step));
-        k %= room;
+        // Each new document a caption lower and to the right, back to the
+        // top left before it would leave the client.
+        const int k = d.cascadeNext++ % cascadeSlots(area, cx, cy, step);
         x = k * step;
         y = k * step;
-    }
-    if (cx == CW_USEDEFAULT || cy == CW_USEDEFAULT) {
-        cx = static_cast<int>(area.cx) * 3 / 4;
-        cy = static_cast<int>(area.cy) * 3 / 4;
-        if (cx <= 0 || cy <= 0) {
-            cx = 400;
-            cy = 300;
-        }
     }
     const DWORD wanted = mcs->style;
     DWORD style = (wanted & ~(WS_MINIMIZE | WS_MAXIMIZE | WS_POPUP)) | WS_CHILD | WS_VISIBLE |
@@ -396,6 +583,7 @@ LRESULT createChild(std::shared_ptr<ClientData> dp, const MDICREATESTRUCTA* mcs)
         minimizeChild(d, child);
     }
     refreshWindowList(d);
+    updateScrollBars(d);
     return usable(child) ? reinterpret_cast<LRESULT>(child) : 0;
 }
 
@@ -449,10 +637,14 @@ void cascade(ClientData& d)
     const int n = static_cast<int>(wins.size());
     int w = std::max(static_cast<int>(area.cx) - step * (n - 1), static_cast<int>(area.cx) / 2);
     int h = std::max(static_cast<int>(area.cy) - step * (n - 1), static_cast<int>(area.cy) / 2);
-    // The active document ends on top: place from the back of the order.
+    // More documents than places: the cascade starts again at the top left,
+    // so that every one of them, the active one last and on top, lies
+    // inside the client.
+    const int slots = cascadeSlots(area, w, h, step);
     for (int i = 0; i < n; ++i) {
         HWND hwnd = wins[static_cast<std::size_t>(n - 1 - i)];
-        MoveWindow(hwnd, i * step, i * step, w, h, TRUE);
+        const int k = i % slots;
+        MoveWindow(hwnd, k * step, k * step, w, h, TRUE);
         raise(hwnd);
     }
 }
@@ -535,6 +727,13 @@ LRESULT CALLBACK mdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             data->windowMenu = static_cast<HMENU>(ccs->hWindowMenu);
             data->firstId = ccs->idFirstChild;
         }
+        if (cs != nullptr) {
+            data->scrollBars = static_cast<DWORD>(cs->style) & (WS_HSCROLL | WS_VSCROLL);
+        }
+        // The bars show only once a document lies outside.
+        if (Window* w = findWindow(hwnd)) {
+            w->style &= ~(WS_HSCROLL | WS_VSCROLL);
+        }
         clients()[hwnd] = data;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
@@ -610,14 +809,25 @@ LRESULT CALLBACK mdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             arrangeIcons(*data);
             return 0;
         case WM_SIZE: {
+            std::vector<HWND> maxed;
             for (const auto& [h, inf] : data->info) {
                 if (inf.maximized) {
-                    MoveWindow(h, 0, 0, LOWORD(static_cast<std::uintptr_t>(lParam)),
-                               HIWORD(static_cast<std::uintptr_t>(lParam)), TRUE);
+                    maxed.push_back(h);
                 }
             }
+            for (HWND h : maxed) {
+                MoveWindow(h, 0, 0, LOWORD(static_cast<std::uintptr_t>(lParam)),
+                           HIWORD(static_cast<std::uintptr_t>(lParam)), TRUE);
+            }
+            updateScrollBars(*data);
             return DefWindowProcA(hwnd, msg, wParam, lParam);
         }
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if ((data->scrollBars & (msg == WM_HSCROLL ? WS_HSCROLL : WS_VSCROLL)) != 0) {
+                scrollRequest(data, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, wParam);
+            }
+            return 0;
         case WM_SETFOCUS:
             if (data->active != nullptr && usable(data->active)) {
                 SetFocus(data->active);
@@ -684,6 +894,32 @@ bool hostMdiChildActivated(HWND child)
     return true;
 }
 
+bool hostMdiScrolled(HWND client, int dx, int dy)
+{
+    auto data = clientData(client);
+    if (data == nullptr || isInputBlocked(client)) {
+        return false;
+    }
+    scrollDocuments(data, dx, dy);
+    return true;
+}
+
+void mdiWindowGeometryChanged(HWND hwnd)
+{
+    if (auto own = clientData(hwnd)) {
+        updateScrollBars(*own);
+        return;
+    }
+    Window* w = findWindow(hwnd);
+    if (w == nullptr) {
+        return;
+    }
+    auto data = clientData(w->parent);
+    if (data != nullptr && data->info.count(hwnd) != 0) {
+        updateScrollBars(*data);
+    }
+}
+
 void registerMdiClass()
 {
     WNDCLASSEXA wc{};
@@ -722,6 +958,7 @@ void mdiWindowDestroying(HWND hwnd)
     forget(*data, hwnd);
     if (!data->dying) {
         refreshWindowList(*data);
+        updateScrollBars(*data);
     }
 }
 
@@ -820,4 +1057,37 @@ LRESULT DefMDIChildProcA(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
             break;
     }
     return DefWindowProcA(child, msg, wParam, lParam);
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info)
+{
+    if (windowOrError(hwnd) == nullptr) {
+        return FALSE;
+    }
+    if (info == nullptr || (bar != SB_HORZ && bar != SB_VERT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto data = clientData(hwnd);
+    if (data == nullptr || (data->scrollBars & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) == 0) {
+        SetLastError(ERROR_NO_SCROLLBARS);
+        return FALSE;
+    }
+    prune(*data);
+    const SCROLLINFO si = scrollInfo(*data, bar);
+    const UINT mask = info->fMask;
+    if ((mask & SIF_RANGE) != 0) {
+        info->nMin = si.nMin;
+        info->nMax = si.nMax;
+    }
+    if ((mask & SIF_PAGE) != 0) {
+        info->nPage = si.nPage;
+    }
+    if ((mask & SIF_POS) != 0) {
+        info->nPos = si.nPos;
+    }
+    if ((mask & SIF_TRACKPOS) != 0) {
+        info->nTrackPos = si.nTrackPos;
+    }
+    return TRUE;
 }

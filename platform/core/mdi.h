@@ -25,7 +25,16 @@ bool mdiIsMinimized(HWND child);
 // is not a live MDI document or input to it is blocked.
 bool hostMdiChildActivated(HWND child);
 
+// The user scrolled the MDI client by (dx, dy) pixels in the toolkit (its
+// scroll bars): every document moves by that much, as the client's own
+// WM_HSCROLL / WM_VSCROLL would move them. False for anything but a live
+// MDI client, or while input to it is blocked.
+bool hostMdiScrolled(HWND client, int dx, int dy);
+
 // ---- for the rest of the core
+// A window moved, was resized, shown or hidden: an MDI client shows or hides
+// its scroll bars as its documents need.
+void mdiWindowGeometryChanged(HWND hwnd);
 // Registers the "MDICLIENT" class as built-in.
 void registerMdiClass();
 // A window is about to get WM_DESTROY (DestroyWindow).

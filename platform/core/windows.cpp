@@ -365,6 +365,7 @@ void applyRect(HWND hwnd, const RECT& r, bool repaint, bool tellHost)
             sendMessage(hwnd, WM_SIZE, sizeKind(*again), sizeParam(*again));
         }
     }
+    windowGeometryExtensions(hwnd);
 }
 
 // Shows or hides; returns whether it was visible. Sends WM_SHOWWINDOW when
@@ -408,6 +409,7 @@ bool applyVisibility(HWND hwnd, bool show)
             state().active = nullptr;
         }
     }
+    windowGeometryExtensions(hwnd);
     return was;
 }
 

@@ -293,4 +293,30 @@ TEST_F(WindowSystem, RefreshedSquareItemsKeepTheirIdsAndNextAdvancesTheShownSqua
     }
 }
 
+// ---------------------------------------------------------------- the MDI client
+
+TEST_F(WindowSystem, TheClientScrollsWhileADocumentLiesOutside)
+{
+    HWND doc = New();
+    ASSERT_NE(doc, nullptr);
+    RECT client{};
+    GetClientRect(hdMDIClient, &client);
+    auto bar = [](int which) {
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        EXPECT_TRUE(GetScrollInfo(hdMDIClient, which, &si));
+        return si;
+    };
+    auto shown = [] { return GetWindowLongA(hdMDIClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    EXPECT_EQ(shown(), 0) << "a new document fits";
+    EXPECT_EQ(bar(SB_HORZ).nMin, 0);
+    MoveWindow(doc, -100, client.bottom - 50, 300, 200, TRUE);
+    EXPECT_EQ(bar(SB_HORZ).nMin, -100);
+    EXPECT_EQ(bar(SB_VERT).nMax, client.bottom + 149);
+    EXPECT_EQ(shown(), static_cast<LONG>(WS_HSCROLL | WS_VSCROLL));
+    MoveWindow(doc, 10, 10, 300, 200, TRUE);
+    EXPECT_EQ(bar(SB_HORZ).nMin, 0);
+    EXPECT_EQ(bar(SB_VERT).nMax, client.bottom - 1);
+    EXPECT_EQ(shown(), 0);
+}
+
 }  // namespace

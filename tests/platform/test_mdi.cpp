@@ -384,4 +384,139 @@ TEST_F(Mdi, FrameSizeResizesTheClient)
     EXPECT_TRUE(log.empty());
 }
 
+struct Bars {
+    int hMin, hMax, vMin, vMax;
+    bool hShown, vShown;
+};
+
+Bars barsOf(HWND client)
+{
+    SCROLLINFO h{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    SCROLLINFO v{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(GetScrollInfo(client, SB_HORZ, &h));
+    EXPECT_TRUE(GetScrollInfo(client, SB_VERT, &v));
+    EXPECT_EQ(h.nPage, 600u);
+    EXPECT_EQ(v.nPage, 400u);
+    const LONG style = GetWindowLongA(client, GWL_STYLE);
+    return Bars{
+        h.nMin, h.nMax, v.nMin, v.nMax, (style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0};
+}
+
+TEST_F(Mdi, ScrollBarsShowWhileADocumentLiesOutsideAndGoWhenItComesBack)
+{
+    HWND a = create("A");
+    HWND b = create("B");
+    MoveWindow(a, 10, 10, 200, 100, TRUE);
+    MoveWindow(b, 50, 50, 200, 100, TRUE);
+    struct Case {
+        const char* name;
+        RECT place;  // where B goes
+        Bars want;
+    };
+    const std::vector<Case> cases = {
+        {"inside", {50, 50, 250, 150}, {0, 599, 0, 399, false, false}},
+        {"past the left edge", {-120, 50, 80, 150}, {-120, 599, 0, 399, true, false}},
+        {"past the right edge", {500, 50, 700, 150}, {0, 699, 0, 399, true, false}},
+        {"below", {50, 350, 250, 450}, {0, 599, 0, 449, false, true}},
+        {"above and to the right", {450, -30, 650, 70}, {0, 649, -30, 399, true, true}},
+        {"on the edges exactly", {400, 300, 600, 400}, {0, 599, 0, 399, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveWindow(b, c.place.left, c.place.top, c.place.right - c.place.left,
+                   c.place.bottom - c.place.top, TRUE);
+        const Bars got = barsOf(client);
+        EXPECT_EQ((std::vector<int>{got.hMin, got.hMax, got.vMin, got.vMax}),
+                  (std::vector<int>{c.want.hMin, c.want.hMax, c.want.vMin, c.want.vMax}));
+        EXPECT_EQ(got.hShown, c.want.hShown);
+        EXPECT_EQ(got.vShown, c.want.vShown);
+    }
+    // Hidden documents and maximised ones call for no bars.
+    MoveWindow(b, -300, 0, 200, 100, TRUE);
+    ShowWindow(b, SW_HIDE);
+    EXPECT_FALSE(barsOf(client).hShown);
+    ShowWindow(b, SW_SHOW);
+    EXPECT_TRUE(barsOf(client).hShown);
+    SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(a), 0);
+    EXPECT_FALSE(barsOf(client).hShown);
+    SendMessageA(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(a), 0);
+    EXPECT_TRUE(barsOf(client).hShown);
+    // Closing the one outside takes the bars away.
+    SendMessageA(b, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(barsOf(client).hShown);
+}
+
+TEST_F(Mdi, ScrollingMovesTheDocumentsBack)
+{
+    HWND a = create("A");
+    HWND b = create("B");
+    MoveWindow(a, 0, 0, 200, 100, TRUE);
+    MoveWindow(b, -150, 500, 200, 100, TRUE);  // left of the client and below it
+    ASSERT_TRUE(barsOf(client).hShown);
+    ASSERT_TRUE(barsOf(client).vShown);
+    log.clear();
+    SendMessageA(client, WM_HSCROLL, SB_LINELEFT, 0);  // a line: a caption's height
+    EXPECT_EQ(rectOf(b).left, -150 + 24);
+    EXPECT_EQ(rectOf(a).left, 24);
+    SendMessageA(client, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(rectOf(b).left, 0);
+    EXPECT_EQ(rectOf(a).left, 150);
+    EXPECT_FALSE(barsOf(client).hShown);
+    SendMessageA(client, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50), 0);
+    EXPECT_EQ(rectOf(b).top, 450);
+    EXPECT_EQ(rectOf(a).top, -50) << "the view went down 50: A is above it now";
+    SendMessageA(client, WM_VSCROLL, SB_PAGEDOWN, 0);  // no further than the last document
+    EXPECT_EQ(rectOf(b).bottom, 400);
+    EXPECT_EQ(rectOf(a).top, -200);
+    EXPECT_EQ(barsOf(client).vMin, -200);
+    // The toolkit's own scroll bars move them the same way.
+    EXPECT_TRUE(hostMdiScrolled(client, 0, 200));
+    EXPECT_EQ(rectOf(a).top, 0);
+    EXPECT_EQ(rectOf(b).top, 500);
+    EXPECT_EQ(barsOf(client).vMax, 599);
+    EXPECT_FALSE(hostMdiScrolled(a, 1, 1));
+}
+
+TEST_F(Mdi, CascadeAndDefaultPlacesKeepEveryDocumentInside)
+{
+    auto inside = [this](HWND h) {
+        const RECT r = rectOf(h);
+        return r.left >= 0 && r.top >= 0 && r.right <= 600 && r.bottom <= 400;
+    };
+    std::vector<HWND> docs;
+    for (int i = 0; i < 32; ++i) {
+        docs.push_back(create(("D" + std::to_string(i)).c_str()));
+        ASSERT_NE(docs.back(), nullptr);
+        EXPECT_TRUE(inside(docs.back())) << "new document " << i;
+    }
+    // A new document fills most of the client.
+    EXPECT_GE(rectOf(docs[0]).right - rectOf(docs[0]).left, 450);
+    EXPECT_GE(rectOf(docs[0]).bottom - rectOf(docs[0]).top, 300);
+    EXPECT_FALSE(barsOf(client).hShown);
+    SendMessageA(client, WM_MDICASCADE, 0, 0);
+    for (HWND h : docs) {
+        EXPECT_TRUE(inside(h)) << nameOf(h);
+    }
+    EXPECT_EQ(childrenOf(client).front(), active()) << "the active one on top";
+    EXPECT_EQ(active(), docs.back());
+    const Bars after = barsOf(client);
+    EXPECT_FALSE(after.hShown);
+    EXPECT_FALSE(after.vShown);
+}
+
+TEST_F(Mdi, AClientMadeWithoutScrollBarsNeverShowsThem)
+{
+    HWND plain = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 100,
+                                 frame, nullptr, nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    SetLastError(0);
+    EXPECT_FALSE(GetScrollInfo(plain, SB_HORZ, &si));
+    EXPECT_EQ(GetLastError(), ERROR_NO_SCROLLBARS);
+    EXPECT_FALSE(GetScrollInfo(frame, SB_VERT, &si));
+    EXPECT_EQ(GetLastError(), ERROR_NO_SCROLLBARS);
+    EXPECT_FALSE(GetScrollInfo(client, SB_VERT, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 }  // namespace
