@@ -38,6 +38,10 @@ struct ClientData {
     // shows them only while a document lies partly outside.
     DWORD scrollBars = 0;
     bool updatingBars = false;
+    // While a document is maximised the frame's title is its own followed
+    // by the document's in brackets; this is the frame's own.
+    std::string frameTitle;
+    bool titleMerged = false;
 };
 
 std::map<HWND, std::shared_ptr<ClientData>>& clients()
@@ -376,6 +380,55 @@ void refreshWindowList(ClientData& d)
     }
 }
 
+// ------------------------------------------------------------ the frame's title
+
+HWND maximizedDocument(ClientData& d)
+{
+    for (HWND h : d.children) {
+        auto it = d.info.find(h);
+        if (it != d.info.end() && it->second.maximized && usable(h)) {
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+// A maximised document shares the frame's caption: "Frame - [Document]",
+// as the document's own caption is not shown. The text is set on the frame
+// directly, as its default processing would: the frame's procedure hears of
+// no WM_SETTEXT it did not ask for.
+void updateFrameTitle(ClientData& d)
+{
+    if (d.dying) {
+        return;
+    }
+    Window* client = findWindow(d.client);
+    Window* frame = client != nullptr ? findWindow(client->parent) : nullptr;
+    if (frame == nullptr || frame->destroying) {
+        return;
+    }
+    const HWND frameHwnd = frame->hwnd;
+    const HWND maxed = maximizedDocument(d);
+    std::string want;
+    if (maxed != nullptr) {
+        if (!d.titleMerged) {
+            d.frameTitle = frame->title;
+            d.titleMerged = true;
+        }
+        Window* doc = findWindow(maxed);
+        want = d.frameTitle + " - [" + (doc != nullptr ? doc->title : std::string()) + "]";
+    } else if (d.titleMerged) {
+        d.titleMerged = false;
+        want = d.frameTitle;
+    } else {
+        return;
+    }
+    if (frame->title != want) {
+        frame->title = want;
+        notifyWindowChanged(frameHwnd);
+    }
+}
+
 // ------------------------------------------------------------ states
 
 void restoreChild(ClientData& d, HWND child)
@@ -389,6 +442,7 @@ void restoreChild(ClientData& d, HWND child)
     it->second.maximized = false;
     setStateBits(child, false, false);
     place(child, r);
+    updateFrameTitle(d);
 }
 
 void maximizeChild(ClientData& d, HWND child)
@@ -415,6 +469,7 @@ void maximizeChild(ClientData& d, HWND child)
     setStateBits(child, false, true);
     SIZE s = clientAreaOf(d.client);
     MoveWindow(child, 0, 0, s.cx, s.cy, TRUE);
+    updateFrameTitle(d);
 }
 
 RECT iconSlot(ClientData& d, int index)
@@ -450,6 +505,7 @@ void minimizeChild(ClientData& d, HWND child)
     }
     setStateBits(child, true, false);
     place(child, iconSlot(d, index));
+    updateFrameTitle(d);
 }
 
 // ------------------------------------------------------------ activation
@@ -527,6 +583,7 @@ void destroyChild(std::shared_ptr<ClientData> dp, HWND child)
     }
     forget(d, child);
     refreshWindowList(d);
+    updateFrameTitle(d);
     DestroyWindow(child);
     updateScrollBars(d);
 }
@@ -884,6 +941,19 @@ bool mdiIsMinimized(HWND child)
     return data != nullptr && data->info[child].minimized;
 }
 
+HWND mdiMaximizedDocumentOf(HWND frame)
+{
+    for (HWND c : childrenOf(frame)) {
+        if (auto data = clientData(c)) {
+            prune(*data);
+            if (HWND maxed = maximizedDocument(*data)) {
+                return maxed;
+            }
+        }
+    }
+    return nullptr;
+}
+
 bool hostMdiChildActivated(HWND child)
 {
     auto data = clientOfChild(child);
@@ -958,6 +1028,7 @@ void mdiWindowDestroying(HWND hwnd)
     forget(*data, hwnd);
     if (!data->dying) {
         refreshWindowList(*data);
+        updateFrameTitle(*data);
         updateScrollBars(*data);
     }
 }
@@ -999,6 +1070,18 @@ LRESULT DefFrameProcA(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM l
             case WM_SETFOCUS:
                 SetFocus(client);
                 return 0;
+            case WM_SETTEXT:
+                if (data->titleMerged) {
+                    // The frame's own title changes; the document's stays
+                    // after it while it is maximised.
+                    const char* text = reinterpret_cast<const char*>(lParam);
+                    data->frameTitle = text != nullptr ? text : "";
+                    data->titleMerged = false;
+                    const LRESULT r = DefWindowProcA(frame, msg, wParam, lParam);
+                    updateFrameTitle(*data);
+                    return r;
+                }
+                break;
             default:
                 break;
         }
@@ -1050,6 +1133,7 @@ LRESULT DefMDIChildProcA(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
             LRESULT r = DefWindowProcA(child, msg, wParam, lParam);
             if (auto again = clientOfChild(child)) {
                 refreshWindowList(*again);
+                updateFrameTitle(*again);
             }
             return r;
         }

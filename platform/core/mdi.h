@@ -19,6 +19,10 @@ HWND mdiActiveChild(HWND client);
 // True while the document is maximised / minimised inside its client.
 bool mdiIsMaximized(HWND child);
 bool mdiIsMinimized(HWND child);
+// The maximised document of an MDI client of `frame` (a child of the frame),
+// or null: the host puts its system menu and its minimise, restore and close
+// buttons at the ends of the frame's menu bar while there is one.
+HWND mdiMaximizedDocumentOf(HWND frame);
 
 // The user activated a document in the toolkit (clicked its window or its
 // tab): the client activates it as WM_MDIACTIVATE would. False when `child`

@@ -7,6 +7,7 @@
 #include "platform/core/menu.h"
 #include "platform/core/statusbar.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@ struct Seen {
     std::vector<WPARAM> frameCommands;    // WM_COMMAND low words
     std::vector<WPARAM> documentSysCmds;  // WM_SYSCOMMAND wParams
     std::vector<std::pair<UINT, WPARAM>> segmentKeys;
+    int frameTexts = 0;  // WM_SETTEXT
 };
 Seen g_seen;
 WNDPROC g_frameProc = nullptr;
@@ -36,6 +38,9 @@ LRESULT CALLBACK FrameSpy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_COMMAND) {
         g_seen.frameCommands.push_back(LOWORD(wParam));
+    }
+    if (msg == WM_SETTEXT) {
+        ++g_seen.frameTexts;
     }
     return CallWindowProcA(g_frameProc, hwnd, msg, wParam, lParam);
 }
@@ -317,6 +322,74 @@ TEST_F(WindowSystem, TheClientScrollsWhileADocumentLiesOutside)
     EXPECT_EQ(bar(SB_HORZ).nMin, 0);
     EXPECT_EQ(bar(SB_VERT).nMax, client.bottom - 1);
     EXPECT_EQ(shown(), 0);
+}
+
+// ---------------------------------------------------------------- a maximised document
+
+TEST_F(WindowSystem, AMaximisedDocumentSharesTheFramesTitleAndLeavesTheMenusAlone)
+{
+    HWND first = New();
+    const std::string firstTitle = Title(first);
+    const int popups = GetMenuItemCount(hMenuFrameChild);
+    ASSERT_EQ(Title(hdFrame), "Vorn");
+    g_seen = Seen{};
+    g_frameProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hdFrame, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FrameSpy)));
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::function<std::string()> title;
+    };
+    HWND second = nullptr;
+    const std::vector<Step> steps = {
+        {"maximised", [&] { SendMessageA(first, WM_SYSCOMMAND, SC_MAXIMIZE, 0); },
+         [&] { return "Vorn - [" + firstTitle + "]"; }},
+        {"modified: the star follows", [&] { Key(VK_RIGHT); },
+         [&] { return "Vorn - [" + firstTitle + "*]"; }},
+        {"a new document takes the maximised state", [&] { second = New(); },
+         [&] { return "Vorn - [" + Title(second) + "]"; }},
+        {"Ctrl+F6 hands it back", [&] { Key(VK_F6, KEY_CONTROL); },
+         [&] { return "Vorn - [" + firstTitle + "*]"; }},
+        {"restored", [&] { SendMessageA(first, WM_SYSCOMMAND, SC_RESTORE, 0); },
+         [] { return std::string("Vorn"); }},
+        {"maximised again, then closed: the next one is maximised",
+         [&] {
+             SendMessageA(hdMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(first), 0);
+             answers = {IDNO};
+             SendMessageA(first, WM_CLOSE, 0, 0);
+             Pump();
+         },
+         [&] { return "Vorn - [" + Title(second) + "]"; }},
+        {"the last one closed",
+         [&] {
+             SendMessageA(second, WM_CLOSE, 0, 0);
+             Pump();
+         },
+         [] { return std::string("Vorn"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(Title(hdFrame), step.title());
+        // The bar keeps its popups where the program finds them.
+        EXPECT_EQ(GetMenuItemCount(hMenuFrameChild), popups);
+        EXPECT_EQ(GetSubMenu(hMenuFrameChild, 2), hMenuCarre);
+        EXPECT_EQ(GetSubMenu(hMenuFrameChild, 3), hMenuChild);
+    }
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_EQ(g_seen.frameTexts, 0) << "the frame's procedure heard of no title change";
+    SetWindowLongPtrA(hdFrame, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+}
+
+TEST_F(WindowSystem, TheFramesOwnTitleChangeStaysBeforeTheMaximisedDocuments)
+{
+    HWND doc = New();
+    SendMessageA(doc, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SetWindowTextA(hdFrame, "Autre");
+    EXPECT_EQ(Title(hdFrame), "Autre - [" + Title(doc) + "]");
+    SendMessageA(doc, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(Title(hdFrame), "Autre");
 }
 
 }  // namespace
