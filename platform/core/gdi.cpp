@@ -244,6 +244,43 @@ std::vector<TextLine> splitLines(Canvas& canvas, std::string_view text, bool sin
 
 // A byte count may end inside a UTF-8 character: the partial character is
 // not drawn.
+// The longest start of `text`, cut at a character boundary, that is at most
+// `room` wide, with "…" after it when `ellipsis` (and the ellipsis alone
+// when nothing more fits; nothing when not even that does).
+std::string fittingText(Canvas& canvas, std::string_view text, long long room, bool ellipsis)
+{
+    static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+    std::vector<std::size_t> ends;  // the ends of the whole characters
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ends.push_back(i);
+        }
+    }
+    auto candidate = [&](std::size_t count) {
+        std::string t(text.substr(0, count == 0 ? 0 : ends[count - 1]));
+        if (ellipsis) {
+            t += kEllipsis;
+        }
+        return t;
+    };
+    // The widths grow with the characters kept: the most that fit, by halves.
+    std::size_t low = 0;
+    std::size_t high = ends.size();
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (canvas.measureText(candidate(mid)).cx <= room) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    std::string best = candidate(low);
+    if (low == 0 && (!ellipsis || canvas.measureText(best).cx > room)) {
+        return {};
+    }
+    return best;
+}
+
 std::string_view wholeCharacters(std::string_view s)
 {
     std::size_t i = s.size();
@@ -508,16 +545,29 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format)
     }
     const long long roomX = (long long)rect->right - rect->left;
     for (const TextLine& l : lines) {
+        // A line wider than the rectangle keeps the whole characters that
+        // fit (with DT_END_ELLIPSIS, followed by "…"), so that it never
+        // runs over what lies beside the rectangle.
+        std::string cut;
+        std::string_view shown = l.text;
+        SIZE size = l.size;
+        if ((format & DT_NOCLIP) == 0 && l.size.cx > roomX) {
+            cut = fittingText(*dc->canvas, l.text, roomX, (format & DT_END_ELLIPSIS) != 0);
+            shown = cut;
+            size = cut.empty() ? SIZE{0, l.size.cy} : dc->canvas->measureText(cut);
+        }
         long long x = rect->left;
         if ((format & DT_CENTER) != 0) {
-            x += (roomX - l.size.cx) / 2;
+            x += (roomX - size.cx) / 2;
         } else if ((format & DT_RIGHT) != 0) {
-            x += roomX - l.size.cx;
+            x += roomX - size.cx;
         }
-        const RECT box{clampLong(x), clampLong(y), clampLong(x + l.size.cx),
+        const RECT box{clampLong(x), clampLong(y), clampLong(x + size.cx),
                        clampLong(y + l.size.cy)};
-        dc->canvas->text(box, l.text, dc->textColor, dc->bkColor, dc->bkMode == OPAQUE,
-                         (format & DT_CENTER) != 0);
+        if (!shown.empty()) {
+            dc->canvas->text(box, shown, dc->textColor, dc->bkColor, dc->bkMode == OPAQUE,
+                             (format & DT_CENTER) != 0);
+        }
         y += l.size.cy;
     }
     return static_cast<int>(std::min<long long>(height, INT_MAX));

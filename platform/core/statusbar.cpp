@@ -5,6 +5,7 @@
 #include "platform/core/controls.h"
 #include "platform/core/internal.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vorn::platform {
@@ -60,6 +61,18 @@ void dock(HWND hwnd, StatusData& d)
     }
 }
 
+constexpr LONG kGripWidth = 14;
+
+RECT statusTextRect(LONG left, LONG right, const RECT& bar, bool grip)
+{
+    RECT tr{left + 4, bar.top + 2, right - 2, bar.bottom};
+    if (grip) {
+        tr.right = std::min(tr.right, bar.right - kGripWidth);
+    }
+    tr.right = std::max(tr.right, tr.left);
+    return tr;
+}
+
 void paint(HWND hwnd, const StatusData& d)
 {
     PAINTSTRUCT ps{};
@@ -74,6 +87,7 @@ void paint(HWND hwnd, const StatusData& d)
     const COLORREF light = RGB(255, 255, 255);
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+    Window* w = findWindow(hwnd);
     for (const StatusPart& part : statusBarParts(hwnd)) {
         RECT pr{part.left, rc.top + 2, part.right, rc.bottom};
         if (pr.right <= pr.left) {
@@ -86,11 +100,12 @@ void paint(HWND hwnd, const StatusData& d)
                 drawEdgeFrame(hdc, pr, shadow, light);  // sunken
             }
         }
-        RECT tr{pr.left + 4, pr.top, pr.right - 2, pr.bottom};
+        // Each part writes inside itself only, the size grip left free, and
+        // a text too long for it ends in an ellipsis.
+        RECT tr = part.textRect;
         DrawTextA(hdc, part.text.c_str(), static_cast<int>(part.text.size()), &tr,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
-    Window* w = findWindow(hwnd);
     if (w != nullptr && (w->style & SBARS_SIZEGRIP) != 0) {
         // Three diagonal strokes in the bottom right corner.
         HPEN pen = CreatePen(PS_SOLID, 1, shadow);
@@ -201,12 +216,16 @@ std::vector<StatusPart> statusBarParts(HWND hwnd)
     if (d == nullptr || w == nullptr) {
         return out;
     }
-    const LONG width = clientSize(*w).cx;
+    const SIZE size = clientSize(*w);
+    const LONG width = size.cx;
+    const RECT bar{0, 0, size.cx, size.cy};
+    const bool grip = (w->style & SBARS_SIZEGRIP) != 0;
     LONG left = 0;
     for (const Part& p : d->parts) {
         StatusPart sp;
         sp.left = left;
         sp.right = p.right < 0 ? width : p.right;
+        sp.textRect = statusTextRect(sp.left, sp.right, bar, grip);
         sp.rightEdge = p.right;
         sp.text = p.text;
         sp.type = p.type;

@@ -15,6 +15,9 @@ struct StatusPart {
     int rightEdge = -1;  // as given to SB_SETPARTS
     std::string text;
     WORD type = 0;  // 0 sunken border, SBT_NOBORDERS, SBT_POPOUT
+    // Where the part writes its text: inside its own borders, clear of the
+    // size grip. What does not fit ends in an ellipsis there.
+    RECT textRect{};
 };
 
 // The parts of a live status bar, left to right; empty for anything else.

@@ -261,6 +261,57 @@ TEST_F(Paint, DrawTextMeasuresCentresAndFillsItsBoxWhenOpaque)
     EXPECT_EQ(p.texts[3].rect.top, 60);
 }
 
+TEST_F(Paint, DrawTextKeepsToItsRectangleUnlessTold)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        RECT rect;
+        UINT format;
+        std::string shown;  // 8 pixels a character
+        LONG left;          // where it starts
+    };
+    const std::vector<Case> cases = {
+        {"fits", "abcd", {0, 0, 32, 16}, DT_LEFT, "abcd", 0},
+        {"cut to whole characters", "abcdef", {0, 0, 35, 16}, DT_LEFT, "abcd", 0},
+        {"no clip draws past the edge", "abcdef", {0, 0, 35, 16}, DT_LEFT | DT_NOCLIP, "abcdef", 0},
+        {"ellipsis", "abcdef", {0, 0, 35, 16}, DT_END_ELLIPSIS, "abc…", 0},
+        {"ellipsis after an accented letter",
+         "éééééé",
+         {10, 0, 50, 16},
+         DT_END_ELLIPSIS,
+         "éééé…",
+         10},
+        {"room for the ellipsis only", "abcdef", {0, 0, 12, 16}, DT_END_ELLIPSIS, "…", 0},
+        {"room for nothing", "abcdef", {0, 0, 5, 16}, DT_END_ELLIPSIS, "", 0},
+        {"centred, cut, stays inside", "abcdefgh", {10, 0, 50, 16}, DT_CENTER, "abcde", 10},
+        {"right, cut, stays inside", "abcdefgh", {10, 0, 50, 16}, DT_RIGHT, "abcde", 10},
+        {"each line of several", "abcdef\nxy", {0, 0, 24, 40}, DT_LEFT, "abc|xy", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = painted([&](HDC dc, const PAINTSTRUCT&) {
+            RECT r = c.rect;
+            DrawTextA(dc, c.text, -1, &r, c.format);
+        });
+        host().pump();
+        const Painting& p = host().lastPainting(w);
+        std::string shown;
+        for (const auto& t : p.texts) {
+            shown += (shown.empty() ? "" : "|") + t.text;
+            if ((c.format & DT_NOCLIP) == 0) {
+                EXPECT_GE(t.rect.left, c.rect.left);
+                EXPECT_LE(t.rect.right, c.rect.right);
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        if (!p.texts.empty()) {
+            EXPECT_EQ(p.texts[0].rect.left, c.left);
+        }
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(Paint, HiddenWindowsWaitAndUpdateWindowPaintsAtOnce)
 {
     HWND w = painted(nullptr);

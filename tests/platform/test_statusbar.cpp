@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,68 @@ TEST_F(StatusBar, PaintsEveryPartText)
     EXPECT_EQ(texts, (std::vector<std::string>{"Carrés : 2", "Valide"}));
     // Sunken borders and the size grip are drawn as lines.
     EXPECT_GE(p.lines.size(), 3u * 4u + 3u);
+}
+
+TEST_F(StatusBar, EachPartWritesInsideItselfAndCutsWithAnEllipsis)
+{
+    const std::string longText = "Nombre de Carré : 1400230 (recherche interrompue)";
+    struct Case {
+        const char* name;
+        int width;                          // the parent's client width: three equal parts
+        std::vector<std::string> expected;  // what each part shows (8 pixels a character)
+    };
+    const std::vector<Case> cases = {
+        {"wide: only the long text is cut",
+         900,
+         {"Nombre de Carré : 1400230 (recherch…", "Nombre de Ligne : 4", "Lacet Valide"}},
+        {"four documents side by side", 240, {"Nombre d…", "Nombre d…", "Lacet …"}},
+        {"too narrow for a letter", 30, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveWindow(parent, 0, 0, c.width, 200, FALSE);
+        SendMessageA(bar, WM_SIZE, 0, 0);
+        const int w = c.width / 3;
+        const int edges[] = {w, 2 * w, 3 * w};
+        SendMessageA(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
+        SendMessageA(bar, SB_SETTEXT, 0, reinterpret_cast<LPARAM>(longText.c_str()));
+        SendMessageA(bar, SB_SETTEXT, 2, reinterpret_cast<LPARAM>("Lacet Valide"));
+        SendMessageA(bar, SB_SETTEXT, 1, reinterpret_cast<LPARAM>("Nombre de Ligne : 4"));
+        const std::vector<StatusPart> parts = statusBarParts(bar);
+        ASSERT_EQ(parts.size(), 3u);
+        ASSERT_TRUE(paintWindow(bar));
+        const headless::Painting& p = host.lastPainting(bar);
+        std::vector<std::string> shown(3);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const RECT clip = parts[i].textRect;
+            // The clip lies inside the part's borders; the last one leaves
+            // the size grip free.
+            EXPECT_GE(clip.left, parts[i].left);
+            EXPECT_LE(clip.right, parts[i].right);
+            EXPECT_LE(clip.left, clip.right);
+            if (i + 1 == parts.size()) {
+                EXPECT_LE(clip.right, std::max<LONG>(clip.left, c.width - 14));
+            }
+            for (const auto& t : p.texts) {
+                if (t.rect.left >= clip.left && t.rect.left < clip.right) {
+                    shown[i] = t.text;
+                    EXPECT_LE(t.rect.right, clip.right) << t.text;
+                    EXPECT_LE(t.rect.right - t.rect.left,
+                              headless::HeadlessHost::fixedMetrics(t.text).cx);
+                }
+            }
+        }
+        EXPECT_EQ(shown, c.expected);
+        // Nothing is written outside the three clips.
+        for (const auto& t : p.texts) {
+            bool inside = false;
+            for (const StatusPart& part : parts) {
+                inside = inside ||
+                         (t.rect.left >= part.textRect.left && t.rect.right <= part.textRect.right);
+            }
+            EXPECT_TRUE(inside) << t.text;
+        }
+    }
 }
 
 }  // namespace
