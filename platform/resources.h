@@ -139,6 +139,10 @@ const MenuTemplate* findMenu(const ResourceName& name);
 const std::vector<ACCEL>* findAccelerators(const ResourceName& name);
 const DialogTemplate* findDialog(const ResourceName& idOrName);
 const IconGroup* findIconGroup(const ResourceName& id);
+// The images of an icon that LoadIconA gave, or null for an icon that has
+// none registered (the platform's own, IDI_APPLICATION). The host shows them
+// as the windows' icons.
+const IconGroup* iconGroupOf(HICON icon);
 
 // Forget every registration (tests start from an empty registry).
 void clearResources();

@@ -51,6 +51,7 @@ struct WindowState {
     RECT rect{};  // in the parent's client coordinates (screen for top-level windows)
     bool visible = false;
     bool enabled = true;
+    HICON icon = nullptr;  // the class icon (see iconGroupOf in platform/resources.h)
 };
 
 // Answers for the modal services; the headless host gets them from a

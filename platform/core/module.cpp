@@ -1,6 +1,7 @@
 // Module services (the executable's path and instance, string and icon
 // resources) and local memory blocks.
 #include "platform/core/state.h"
+#include "platform/resources.h"
 
 #include <unistd.h>
 
@@ -110,6 +111,16 @@ int LoadStringA(HINSTANCE /*instance*/, UINT /*id*/, LPSTR buffer, int bufferMax
 }
 
 namespace {
+constexpr std::uintptr_t kIconBase = 0x6000000;
+
+// The names of the icons loaded by name, by handle: the host asks for their
+// images with the handle.
+std::unordered_map<std::uintptr_t, std::string>& namedIcons()
+{
+    static std::unordered_map<std::uintptr_t, std::string> names;
+    return names;
+}
+
 HICON resourceHandle(std::uintptr_t base, LPCSTR name)
 {
     // Icons and cursors are drawn by the host; the handle only has to be
@@ -126,9 +137,29 @@ HICON resourceHandle(std::uintptr_t base, LPCSTR name)
 }
 }  // namespace
 
+namespace vorn::platform {
+const IconGroup* iconGroupOf(HICON icon)
+{
+    const auto h = reinterpret_cast<std::uintptr_t>(icon);
+    if (h < kIconBase || h >= kIconBase + 0x20000) {
+        return nullptr;
+    }
+    const std::uintptr_t id = h - kIconBase;
+    if (id < 0x10000) {
+        return id == 0 ? nullptr : findIconGroup(ResourceName(static_cast<unsigned>(id)));
+    }
+    auto it = namedIcons().find(h);
+    return it == namedIcons().end() ? nullptr : findIconGroup(ResourceName(it->second));
+}
+}  // namespace vorn::platform
+
 HICON LoadIconA(HINSTANCE /*instance*/, LPCSTR name)
 {
-    return resourceHandle(0x6000000, name);
+    HICON icon = resourceHandle(kIconBase, name);
+    if (name != nullptr && !IS_INTRESOURCE(name)) {
+        namedIcons()[reinterpret_cast<std::uintptr_t>(icon)] = name;
+    }
+    return icon;
 }
 
 HCURSOR LoadCursorA(HINSTANCE /*instance*/, LPCSTR name)

@@ -291,6 +291,9 @@ WindowState windowStateOf(const Window& w)
     st.rect = w.rect;
     st.visible = w.visible;
     st.enabled = w.enabled;
+    if (w.cls != nullptr) {
+        st.icon = w.cls->icon != nullptr ? w.cls->icon : w.cls->iconSmall;
+    }
     return st;
 }
 
@@ -540,17 +543,25 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
     detail::CoreState& s = state();
     if ((style & WS_CHILD) == 0) {
+        // What a desktop gives a new main window: three quarters of the room
+        // its panels leave, placed so that it lies whole inside that room.
+        RECT work = activeHost().workArea();
+        if (work.right - work.left < 64 || work.bottom - work.top < 64) {
+            work = RECT{0, 0, 1920, 1080};
+        }
+        const int roomX = static_cast<int>(work.right - work.left);
+        const int roomY = static_cast<int>(work.bottom - work.top);
+        if (width == CW_USEDEFAULT) {
+            width = roomX * 3 / 4;
+            height = roomY * 3 / 4;
+        } else if (height == CW_USEDEFAULT) {
+            height = roomY * 3 / 4;
+        }
         if (x == CW_USEDEFAULT) {
             // Cascade new top-level windows so that they do not stack exactly.
-            const int step = static_cast<int>(s.topLevel.size() % 8) * 24;
-            x = 32 + step;
-            y = 32 + step;
-        }
-        if (width == CW_USEDEFAULT) {
-            width = 640;
-            height = 480;
-        } else if (height == CW_USEDEFAULT) {
-            height = 480;
+            const int step = 32 + static_cast<int>(s.topLevel.size() % 8) * 24;
+            x = static_cast<int>(work.left) + std::min(step, std::max(0, roomX - width));
+            y = static_cast<int>(work.top) + std::min(step, std::max(0, roomY - height));
         }
     } else {
         if (x == CW_USEDEFAULT) {

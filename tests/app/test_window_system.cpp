@@ -6,6 +6,7 @@
 
 #include "platform/core/menu.h"
 #include "platform/core/statusbar.h"
+#include "platform/resources.h"
 
 #include <functional>
 #include <string>
@@ -390,6 +391,95 @@ TEST_F(WindowSystem, TheFramesOwnTitleChangeStaysBeforeTheMaximisedDocuments)
     EXPECT_EQ(Title(hdFrame), "Autre - [" + Title(doc) + "]");
     SendMessageA(doc, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_EQ(Title(hdFrame), "Autre");
+}
+
+// ---------------------------------------------------------------- the status bar
+
+TEST_F(WindowSystem, FourDocumentsSideBySideKeepThreeSeparateStatusParts)
+{
+    std::vector<HWND> docs;
+    for (int i = 0; i < 4; ++i) {
+        docs.push_back(New());
+    }
+    Command(vorn::IDM_TILEVERT);
+    Pump();
+    for (HWND doc : docs) {
+        SCOPED_TRACE(Title(doc));
+        const HWND status = vorn::RecordOf(doc)->hdStatus;
+        const std::vector<vorn::platform::StatusPart> parts =
+            vorn::platform::statusBarParts(status);
+        ASSERT_EQ(parts.size(), 3u);
+        ASSERT_TRUE(vorn::platform::paintWindow(status));
+        const auto& texts = host.lastPainting(status).texts;
+        for (const auto& part : parts) {
+            int inside = 0;
+            for (const auto& t : texts) {
+                if (t.rect.left >= part.textRect.left && t.rect.right <= part.textRect.right &&
+                    !t.text.empty()) {
+                    ++inside;
+                }
+            }
+            EXPECT_EQ(inside, 1) << "each part shows its own text, within itself: " << part.text;
+        }
+        for (const auto& t : texts) {
+            bool inOne = false;
+            for (const auto& part : parts) {
+                inOne = inOne ||
+                        (t.rect.left >= part.textRect.left && t.rect.right <= part.textRect.right);
+            }
+            EXPECT_TRUE(inOne) << t.text << " runs over a neighbour";
+        }
+    }
+}
+
+// ---------------------------------------------------------------- icons and sizes
+
+TEST_F(WindowSystem, TheFrameShowsIconGroupOneAndEachDocumentGroupTwo)
+{
+    HWND doc = New();
+    struct Case {
+        const char* name;
+        HWND window;
+        std::vector<int> sizes;
+    };
+    for (const Case& c : {Case{"frame", hdFrame, {16, 20, 24, 32, 40, 48, 64, 128}},
+                          Case{"document", doc, {16, 24, 32, 48, 64, 256}}}) {
+        SCOPED_TRACE(c.name);
+        const vorn::platform::WindowState* shown = host.mirrored(c.window);
+        ASSERT_NE(shown, nullptr);
+        const vorn::platform::IconGroup* group = vorn::platform::iconGroupOf(shown->icon);
+        ASSERT_NE(group, nullptr) << "the class icon reaches the host with its images";
+        std::vector<int> sizes;
+        for (const auto& image : group->images) {
+            sizes.push_back(image.width);
+            EXPECT_FALSE(image.png.empty() && image.path.empty());
+        }
+        EXPECT_EQ(sizes, c.sizes);
+    }
+    EXPECT_EQ(vorn::platform::iconGroupOf(LoadIconA(nullptr, IDI_APPLICATION)), nullptr);
+}
+
+TEST_F(WindowSystem, NewDocumentsFillMostOfTheClientAndCascadeInsideIt)
+{
+    RECT client{};
+    GetClientRect(hdMDIClient, &client);
+    std::vector<RECT> places;
+    for (int i = 0; i < 12; ++i) {
+        HWND doc = New();
+        RECT r{};
+        GetWindowRect(doc, &r);
+        POINT origin{0, 0};
+        ClientToScreen(hdMDIClient, &origin);
+        r = RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right &&
+                    r.bottom <= client.bottom)
+            << "document " << i;
+        EXPECT_GE((r.right - r.left) * 4, client.right * 3);
+        EXPECT_GE((r.bottom - r.top) * 4, client.bottom * 3);
+        places.push_back(r);
+    }
+    EXPECT_GT(places[1].left, places[0].left) << "each a step further";
+    EXPECT_GT(places[1].top, places[0].top);
 }
 
 }  // namespace

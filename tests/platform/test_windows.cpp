@@ -471,6 +471,48 @@ TEST_F(Geometry, DefaultPositionsAndSizes)
     EXPECT_EQ(r.right, 0);
 }
 
+TEST_F(Geometry, DefaultMainWindowsTakeThreeQuartersOfTheWorkAreaAndLieInsideIt)
+{
+    struct Case {
+        const char* name;
+        RECT work;
+        SIZE want;
+    };
+    const std::vector<Case> cases = {
+        {"1280 x 1024", {0, 0, 1280, 1024}, {960, 768}},
+        {"a panel above and one at the left", {64, 32, 1344, 1056}, {960, 768}},
+        {"a small screen", {0, 0, 800, 600}, {600, 450}},
+        {"nothing sensible: the full screen size", {0, 0, 0, 0}, {1440, 810}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host().setWorkArea(c.work);
+        const RECT work = c.work.right > 0 ? c.work : RECT{0, 0, 1920, 1080};
+        for (int i = 0; i < 10; ++i) {
+            HWND w =
+                CreateWindowExA(0, "Rec", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+            RECT r{};
+            ASSERT_TRUE(GetWindowRect(w, &r));
+            EXPECT_EQ(r.right - r.left, c.want.cx);
+            EXPECT_EQ(r.bottom - r.top, c.want.cy);
+            EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+                        r.bottom <= work.bottom)
+                << "window " << i << " at " << r.left << ", " << r.top;
+        }
+        resetCore();
+        ASSERT_NE(registerRecordingClass("Rec"), 0);
+    }
+    // A given width keeps; a default height alone is three quarters too.
+    host().setWorkArea(RECT{0, 0, 1280, 1024});
+    HWND w = CreateWindowExA(0, "Rec", "", WS_OVERLAPPEDWINDOW, 5, 6, 300, CW_USEDEFAULT, nullptr,
+                             nullptr, nullptr, nullptr);
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(w, &r));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{5, 6, 305, 6 + 768}));
+}
+
 using Visibility = HeadlessTest;
 
 TEST_F(Visibility, ShowWindowReportsThePreviousStateAndSendsShowWindowOnChange)
