@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -1197,6 +1198,16 @@ POINT QtHost::cursorPos()
 {
     const QPoint p = QCursor::pos();
     return POINT{p.x(), p.y()};
+}
+
+RECT QtHost::workArea()
+{
+    // The screen without the desktop's panels, where new main windows go.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return Host::workArea();
+    }
+    return toRect(screen->availableGeometry());
 }
 
 }  // namespace vorn::platform::qt

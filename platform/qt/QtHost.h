@@ -53,6 +53,7 @@ public:
     FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
     void menuBarChanged(HWND hwnd) override;
     POINT cursorPos() override;
+    RECT workArea() override;
 
     // ---- for main and the tests
     // The widget that stands for the window (the top-level window, the MDI
