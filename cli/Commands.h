@@ -15,5 +15,6 @@ void AddWriteCommand(CLI::App& app);
 void AddRandomCommand(CLI::App& app);
 void AddRenderCommand(CLI::App& app);
 void AddHuntCommand(CLI::App& app);
+void AddCornersCommand(CLI::App& app);
 
 }  // namespace vorn::cli

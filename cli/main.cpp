@@ -76,6 +76,7 @@ int main(int argc, char** argv)
     vorn::cli::AddRandomCommand(app);
     vorn::cli::AddRenderCommand(app);
     vorn::cli::AddHuntCommand(app);
+    vorn::cli::AddCornersCommand(app);
     app.add_flag("--log", writeLog,
                  "Write the log file vorn-cli.log in the current folder, as the editor does");
     app.fallthrough();

@@ -29,6 +29,13 @@ void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, st
             const std::size_t b = begin + 8 * g + k;
             const std::uint32_t cx = d.u[b] + ya, cy = d.v[b] - xa;
             const std::uint32_t dx = dxBase - d.Y[b], dy = dyBase + d.X[b];
+            if (d.halfSquares) {
+                const std::uint32_t cIn = (cx < w) & (cy < h), dIn = (dx < w) & (dy < h);
+                const std::uint32_t cHit = Bit(d.words, cIn ? cy * w + cx : 0) & cIn;
+                const std::uint32_t dHit = Bit(d.words, dIn ? dy * w + dx : 0) & dIn;
+                mask |= (cHit & (dHit ^ 1u)) << k;
+                continue;
+            }
             const std::uint32_t in = (cx < w) & (cy < h) & (dx < w) & (dy < h);
             const std::uint32_t ci = in ? cy * w + cx : 0;
             const std::uint32_t di = in ? dy * w + dx : 0;
@@ -158,7 +165,7 @@ __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t b
 MarkFunction ChooseMarkFunction(const KernelData& data)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (!avx2) {
+    if (!avx2 || data.halfSquares) {
         return &MarkPortable;
     }
     if (data.words == nullptr) {

@@ -32,6 +32,9 @@ struct KernelData {
     // (-1 for none). The vector loop then keeps only C and D ranked after
     // A, which in a dense box spares most of the work after it.
     const std::int32_t* ranks = nullptr;
+    // Half-squares instead of squares: a bit is set when C is a point and D
+    // is not (D outside the box counts as not a point). Bitmap only.
+    bool halfSquares = false;
 };
 
 inline constexpr unsigned kTileShift = 4;  // tiles in front of a bitmap

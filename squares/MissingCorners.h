@@ -1,0 +1,33 @@
+// Half-squares and their missing corners. A half-square of a loop is three
+// corners of a square among the loop's lattice points; when the square's
+// fourth corner is not a point of the loop, that lattice point is a missing
+// corner. Found by the square search's own kernel (its three-corner matches),
+// so the geometry is the search's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "squares/CarreFunctions.h"
+
+struct MissingCorner {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::uint64_t halfSquares = 0;  // how many half-squares it completes
+};
+
+// Every missing corner of the point array, once each, ordered by y then x.
+// Threads as in SearchOptions::threads (0: as the work pays for).
+std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points, unsigned threads = 0);
+
+// For a closed loop that never touches itself, whose lattice points in walk
+// order are `points`: whether each corner (none of them a point of the loop)
+// lies inside it. Rays to the right, crossing the loop's vertical unit steps.
+std::vector<bool> InsideLoop(const std::vector<CP>& points,
+                             const std::vector<MissingCorner>& corners);
+
+// Sizes of the 4-neighbour connected components of the corners for which
+// `member` is true, largest first.
+std::vector<std::size_t> ComponentSizes(const std::vector<MissingCorner>& corners,
+                                        const std::vector<bool>& member);

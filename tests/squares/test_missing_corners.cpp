@@ -1,0 +1,195 @@
+// Missing corners of half-squares against every triple of the loop's points,
+// inside or outside on loops of known interior, and their components.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "squares/CarreFunctions.h"
+#include "squares/MissingCorners.h"
+
+namespace {
+
+std::vector<CP> PointsOf(const std::vector<int>& lengths)
+{
+    std::vector<CP> points;
+    std::vector<std::size_t> hits;
+    bool valid = false;
+    EXPECT_EQ(ListLatticePoints(lengths, points, hits, valid), WalkStatus::Ok);
+    return points;
+}
+
+using Key = std::pair<long long, long long>;  // (y, x): the corners' order
+
+// Every unordered triple of distinct points: when one of them is the right
+// angle of two equal sides to the others, the fourth corner is the sum of
+// those two less it; counted when it is not a point.
+std::map<Key, std::uint64_t> BruteForce(const std::vector<CP>& points)
+{
+    std::set<std::pair<long long, long long>> set;
+    for (const CP& p : points) {
+        set.emplace(p.x, p.y);
+    }
+    const std::vector<std::pair<long long, long long>> d(set.begin(), set.end());
+    std::map<Key, std::uint64_t> count;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        for (std::size_t j = i + 1; j < d.size(); ++j) {
+            for (std::size_t k = j + 1; k < d.size(); ++k) {
+                const std::pair<long long, long long>* t[3] = {&d[i], &d[j], &d[k]};
+                for (int v = 0; v < 3; ++v) {
+                    const auto& V = *t[v];
+                    const auto& U = *t[(v + 1) % 3];
+                    const auto& W = *t[(v + 2) % 3];
+                    const long long ux = U.first - V.first, uy = U.second - V.second;
+                    const long long wx = W.first - V.first, wy = W.second - V.second;
+                    // W - V is U - V turned a quarter either way.
+                    if ((wx == -uy && wy == ux) || (wx == uy && wy == -ux)) {
+                        const std::pair<long long, long long> fourth{U.first + wx, U.second + wy};
+                        if (set.count(fourth) == 0) {
+                            ++count[{fourth.second, fourth.first}];
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return count;
+}
+
+struct Case {
+    const char* name;
+    std::vector<int> lengths;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MissingCorners : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MissingCorners, AreWhatEveryTripleOfPointsGives)
+{
+    const std::vector<CP> points = PointsOf(GetParam().lengths);
+    const std::map<Key, std::uint64_t> expected = BruteForce(points);
+    for (unsigned threads : {1u, 4u}) {
+        const std::vector<MissingCorner> corners = FindMissingCorners(points, threads);
+        ASSERT_EQ(corners.size(), expected.size()) << threads << " threads";
+        auto it = expected.begin();
+        for (const MissingCorner& c : corners) {
+            EXPECT_EQ((Key{c.y, c.x}), it->first);  // same corners, same order
+            EXPECT_EQ(c.halfSquares, it->second) << "at " << c.x << ' ' << c.y;
+            ++it;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, MissingCorners,
+    ::testing::Values(Case{"UnitSquare", {1, 1, -1, -1}}, Case{"TwoByTwo", {2, 2, -2, -2}},
+                      Case{"Rectangle", {5, 3, -5, -3}}, Case{"LShape", {3, 1, -1, 1, -2, -2}},
+                      Case{"Staircase", {1, 1, 1, 1, 1, 1, -3, -3}}, Case{"OpenChain", {3, 2, -1}},
+                      Case{"OneLine", {6}}, Case{"CrossesItself", {4, 2, -2, -4, 2, 3}},
+                      Case{"Spiral", {1, 1, -2, -2, 3, 3, -4, -4, 5, 5}},
+                      Case{"NegativeSide", {-4, -3, 2, 1, 2, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MissingCorners, RandomChainsAgreeWithTheTriples)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> segs(2, 10), len(-4, 4);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<int> lengths(static_cast<std::size_t>(segs(rng)));
+        for (int& l : lengths) {
+            l = len(rng);
+        }
+        const std::vector<CP> points = PointsOf(lengths);
+        const std::map<Key, std::uint64_t> expected = BruteForce(points);
+        const std::vector<MissingCorner> corners = FindMissingCorners(points, 2);
+        ASSERT_EQ(corners.size(), expected.size()) << "round " << round;
+        auto it = expected.begin();
+        for (const MissingCorner& c : corners) {
+            ASSERT_EQ((Key{c.y, c.x}), it->first) << "round " << round;
+            ASSERT_EQ(c.halfSquares, it->second) << "round " << round;
+            ++it;
+        }
+    }
+}
+
+// Inside or outside, against an upward ray across the horizontal steps (the
+// other axis than the one InsideLoop uses) and against known interiors.
+bool InsideByUpwardRay(const std::vector<CP>& points, long long x, long long y)
+{
+    int crossings = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const CP& a = points[i - 1];
+        const CP& b = points[i];
+        if (a.y == b.y && a.y > y && std::min(a.x, b.x) == x) {
+            ++crossings;
+        }
+    }
+    return crossings % 2 == 1;
+}
+
+TEST(MissingCorners, InsideOrOutsideOfKnownInteriors)
+{
+    struct Known {
+        const char* name;
+        std::vector<int> lengths;
+        bool (*inside)(long long x, long long y);
+    };
+    const Known known[] = {
+        {"Rectangle",
+         {6, 4, -6, -4},
+         [](long long x, long long y) { return x > 0 && x < 6 && y > 0 && y < 4; }},
+        // The L of cells [0, 4] x [0, 2] and [0, 2] x [2, 4].
+        {"L",
+         {4, 2, -2, 2, -2, -4},
+         [](long long x, long long y) {
+             return x > 0 && y > 0 && ((x < 4 && y < 2) || (x < 2 && y < 4));
+         }},
+        // A square with a slot cut into it from the right: a turn inwards
+        // and out again, as a spiral's arm makes.
+        {"Slot", {6, 2, -4, 2, 4, 2, -6, -6}, nullptr},
+    };
+    for (const Known& k : known) {
+        const std::vector<CP> points = PointsOf(k.lengths);
+        const std::vector<MissingCorner> corners = FindMissingCorners(points);
+        ASSERT_FALSE(corners.empty()) << k.name;
+        const std::vector<bool> inside = InsideLoop(points, corners);
+        std::size_t in = 0;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const bool expected = k.inside != nullptr
+                                      ? k.inside(corners[i].x, corners[i].y)
+                                      : InsideByUpwardRay(points, corners[i].x, corners[i].y);
+            EXPECT_EQ(inside[i], expected)
+                << k.name << " at " << corners[i].x << ' ' << corners[i].y;
+            in += inside[i] ? 1 : 0;
+        }
+        EXPECT_GT(in, 0u) << k.name;
+        EXPECT_LT(in, corners.size()) << k.name;
+    }
+}
+
+TEST(MissingCorners, ComponentsOfAHandMadeSet)
+{
+    // Row by row (y, then x): a bar of three, an island, an L of three that
+    // touches the bar only at a diagonal, and one point left out of the set.
+    const std::vector<std::pair<long long, long long>> yx = {{0, 0}, {0, 1}, {0, 2}, {0, 5},
+                                                             {1, 3}, {1, 4}, {2, 3}, {2, 9}};
+    std::vector<MissingCorner> corners;
+    for (const auto& [y, x] : yx) {
+        corners.push_back(MissingCorner{x, y, 1});
+    }
+    std::vector<bool> member(corners.size(), true);
+    member[7] = false;
+    EXPECT_EQ(ComponentSizes(corners, member), (std::vector<std::size_t>{3, 3, 1}));
+    member.assign(corners.size(), false);
+    EXPECT_TRUE(ComponentSizes(corners, member).empty());
+}
+
+}  // namespace
