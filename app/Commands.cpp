@@ -95,9 +95,19 @@ void Units(HWND hwnd, Lacet& loop)
     Invalidate(hwnd);
 }
 
-void RandomLoop(HWND hwnd, Record* MDIInfo)
+// The most segments of a valid random loop in the editor: as many as a loop
+// file that the editor opens may hold.
+constexpr int kMostValidSegments = 1 << 20;
+
+enum class RandomKind { Walk, Valid };
+
+// The random-loop commands: the question about unsaved work, dialog 800 for
+// n, then the generation. A Cancel in its progress window leaves the chain,
+// its selected segment and the modified mark as they were.
+void RandomLoop(HWND hwnd, Record* MDIInfo, RandomKind kind)
 {
     Lacet& loop = (*MDIInfo)();
+    bool saved = false;
     if (MDIInfo->DocModified) {
         const std::string title = vorn::ReadTitle(hwnd);
         _MsgBox::Instance().Msg() << "Voulez vous enregistrer " << title
@@ -106,8 +116,11 @@ void RandomLoop(HWND hwnd, Record* MDIInfo)
         if (answer == IDCANCEL) {
             return;
         }
-        if (answer == IDYES && vorn::SaveDocument(hwnd, MDIInfo) != vorn::SaveResult::Written) {
-            return;
+        if (answer == IDYES) {
+            if (vorn::SaveDocument(hwnd, MDIInfo) != vorn::SaveResult::Written) {
+                return;
+            }
+            saved = true;
         }
     }
     OptionUnit = 4;
@@ -117,13 +130,37 @@ void RandomLoop(HWND hwnd, Record* MDIInfo)
     if (n < 4) {
         return;
     }
-    DestroyLacet(&loop);
+    if (kind == RandomKind::Valid && (n % 2 != 0 || n > kMostValidSegments)) {
+        _MsgBox::Instance().Msg()
+            << "Lacet Aleatoire valide : le nombre de lignes doit être pair, de 4 à "
+            << kMostValidSegments;
+        _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
+        return;
+    }
     MDIInfo->Busy = true;
-    const bool built = vorn::GenerateRandomLoop(hwnd, loop, n);
+    const vorn::Generation made = kind == RandomKind::Walk ? vorn::GenerateRandomLoop(hwnd, loop, n)
+                                                           : vorn::GenerateValidLoop(hwnd, loop, n);
     MDIInfo->Busy = false;
-    if (!built) {
-        ErrorBox("LacetAleatoire Failed");
-        DestroyLacet(&loop);
+    switch (made) {
+        case vorn::Generation::Built:
+            break;
+        case vorn::Generation::Cancelled:
+            // Nothing was touched. A save asked for before the generation has
+            // written this very loop: the document is as saved.
+            if (saved) {
+                vorn::MarkSaved(hwnd, MDIInfo);
+            }
+            if (loop.pActive != nullptr && loop.pActive->hWnd != nullptr) {
+                SetFocus(loop.pActive->hWnd);
+            }
+            return;
+        case vorn::Generation::Failed:
+            ErrorBox("LacetAleatoire Failed");
+            if (kind == RandomKind::Valid) {
+                return;  // the loop is still the one there was
+            }
+            DestroyLacet(&loop);
+            break;
     }
     SetLacetFocus(&loop);
     loop.UpDateLacet();
@@ -199,7 +236,10 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARA
             Units(hwnd, loop);
             return 1;
         case IDM_RANDOM:
-            RandomLoop(hwnd, MDIInfo);
+            RandomLoop(hwnd, MDIInfo, RandomKind::Walk);
+            return 1;
+        case IDM_RANDOMVALID:
+            RandomLoop(hwnd, MDIInfo, RandomKind::Valid);
             return 1;
         default:
             return 0;

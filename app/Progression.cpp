@@ -2,6 +2,13 @@
 #include "app/Progression.h"
 
 #include "app/Main.h"
+#include "loop/Polyomino.h"
+
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -57,7 +64,10 @@ bool RegisterProgressClass(HINSTANCE instance)
     return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CreateProgressWindow(HWND owner, const char* text)
+// The id of the line that a generation's window counts on.
+constexpr int kCountLine = 2;
+
+HWND CreateProgressWindow(HWND owner, const char* title, const char* text, bool counted)
 {
     HINSTANCE instance = hInst;
     if (!RegisterProgressClass(instance)) {
@@ -66,20 +76,26 @@ HWND CreateProgressWindow(HWND owner, const char* text)
     RECT area{0, 0, 0, 0};
     GetWindowRect(owner != nullptr ? owner : hdFrame, &area);
     const int width = 280;
-    const int height = 110;
+    const int height = counted ? 130 : 110;
     const int x = area.left + ((area.right - area.left) - width) / 2;
     const int y = area.top + ((area.bottom - area.top) - height) / 2;
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, kProgressClass, "Lacet Aleatoire",
-                                  WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y, width, height, hdFrame,
-                                  nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExA(WS_EX_TOOLWINDOW, kProgressClass, title, WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                        x, y, width, height, hdFrame, nullptr, instance, nullptr);
     if (window == nullptr) {
         return nullptr;
     }
     CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 10, 250, 20, window,
                     nullptr, instance, nullptr);
+    if (counted) {
+        CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 32, 250, 20, window,
+                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kCountLine)), instance,
+                        nullptr);
+    }
     HWND cancel = CreateWindowExA(
-        0, "BUTTON", "Annuler", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 95, 40, 90, 26,
-        window, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDCANCEL)), instance, nullptr);
+        0, "BUTTON", "Annuler", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 95,
+        counted ? 60 : 40, 90, 26, window,
+        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDCANCEL)), instance, nullptr);
     SetFocus(cancel);
     return window;
 }
@@ -153,7 +169,8 @@ bool SearchTick(std::size_t done, std::size_t total)
     }
     Watch.last = now;
     if (Shown == nullptr && now - Watch.start >= kProgressDelayMs && done < total) {
-        Shown = CreateProgressWindow(hdFrame, "Recherche des carrés en cours...");
+        Shown = CreateProgressWindow(hdFrame, "Recherche des carrés",
+                                     "Recherche des carrés en cours...", false);
         if (Shown != nullptr) {
             Watch.frameDisabled = EnableWindow(hdFrame, FALSE) == 0;
         }
@@ -167,6 +184,72 @@ bool SearchTick(std::size_t done, std::size_t total)
     }
     return goOn;
 }
+
+// The progress window of one generation: it appears once the generation has
+// lasted the delay, shows the count it is given, and its Cancel asks the
+// generation to stop. Meanwhile the other windows paint but take no input.
+class GenerationWatch {
+public:
+    GenerationWatch(HWND owner, const char* title) : owner_(owner), title_(title)
+    {
+        SearchEnded();
+        start_ = Now();
+        CancelAsked = false;
+    }
+    ~GenerationWatch() { Close(); }
+    GenerationWatch(const GenerationWatch&) = delete;
+    GenerationWatch& operator=(const GenerationWatch&) = delete;
+
+    // Whether to go on; `count` gives the text of the count line, asked for
+    // only when it is shown.
+    template <class Count>
+    bool Tick(const Count& count)
+    {
+        const DWORD now = Now();
+        if (Shown == nullptr) {
+            if (opened_ || now - start_ < kProgressDelayMs) {
+                return true;  // not yet, or no window to cancel from: build on
+            }
+            opened_ = true;
+            Shown = CreateProgressWindow(owner_, title_, "Génération du lacet en cours...", true);
+            if (Shown == nullptr) {
+                return true;
+            }
+            frameDisabled_ = EnableWindow(hdFrame, FALSE) == 0;
+            lastCount_ = now - kCountEveryMs;
+        }
+        // The count is rewritten a few times a second, not at every attempt.
+        if (now - lastCount_ >= kCountEveryMs) {
+            lastCount_ = now;
+            SetDlgItemTextA(Shown, kCountLine, count().c_str());
+        }
+        Pump();
+        return !CancelAsked;
+    }
+
+    void Close()
+    {
+        if (Shown != nullptr) {
+            if (frameDisabled_) {
+                EnableWindow(hdFrame, TRUE);
+                frameDisabled_ = false;
+            }
+            HWND window = Shown;
+            Shown = nullptr;
+            DestroyWindow(window);
+        }
+    }
+
+private:
+    static constexpr DWORD kCountEveryMs = 200;
+
+    HWND owner_;
+    const char* title_;
+    DWORD start_ = 0;
+    DWORD lastCount_ = 0;
+    bool opened_ = false;
+    bool frameDisabled_ = false;
+};
 
 }  // namespace
 
@@ -198,43 +281,52 @@ HWND ProgressWindow()
     return Shown;
 }
 
-bool GenerateRandomLoop(HWND owner, Lacet& loop, int n)
+Generation GenerateRandomLoop(HWND owner, Lacet& loop, int n)
 {
-    SearchEnded();
-    const DWORD start = Now();
-    CancelAsked = false;
-    bool frameDisabled = false;
-
+    GenerationWatch watch(owner, "Lacet Aleatoire");
     AleatoireOptions options = RandomLoopOptions();
     options.createWindows = true;
-    options.progress = [&](int) {
-        const DWORD elapsed = Now() - start;
-        if (Shown == nullptr) {
-            if (elapsed < kProgressDelayMs) {
-                return true;
-            }
-            Shown = CreateProgressWindow(owner, "Génération du lacet en cours...");
-            if (Shown == nullptr) {
-                return true;  // no window to cancel from: build on
-            }
-            frameDisabled = EnableWindow(hdFrame, FALSE) == 0;
-        }
-        Pump();
-        return !CancelAsked;
+    options.progress = [&watch](std::uint64_t attempts) {
+        return watch.Tick([attempts] { return "Essais : " + std::to_string(attempts); });
     };
-    (void)start;
-
-    const bool built = LacetAleatoire(loop, n, options);
-
-    if (Shown != nullptr) {
-        if (frameDisabled) {
-            EnableWindow(hdFrame, TRUE);
-        }
-        HWND window = Shown;
-        Shown = nullptr;
-        DestroyWindow(window);
+    const WalkResult walk = RandomWalk(n, options);
+    watch.Close();
+    switch (walk.end) {
+        case WalkEnd::Built:
+            BuildRandomChain(loop, walk.lengths, true);
+            return Generation::Built;
+        case WalkEnd::Cancelled:
+            return Generation::Cancelled;
+        case WalkEnd::TooShort:
+            break;
     }
-    return built;
+    // The walk's own failure empties the loop, as it always has.
+    DestroyLacet(&loop);
+    return Generation::Failed;
+}
+
+Generation GenerateValidLoop(HWND owner, Lacet& loop, int n)
+{
+    GenerationWatch watch(owner, "Lacet Aleatoire valide");
+    const AleatoireOptions& seams = RandomLoopOptions();
+    const std::int64_t start =
+        seams.clock ? seams.clock() : static_cast<std::int64_t>(std::time(nullptr));
+    std::optional<std::vector<int>> lengths;
+    try {
+        lengths = PolyominoLengths(n, static_cast<std::uint64_t>(start), [&](long long segments) {
+            return watch.Tick([segments, n] {
+                return "Lignes : " + std::to_string(segments) + " / " + std::to_string(n);
+            });
+        });
+    } catch (const std::exception&) {
+        return Generation::Failed;  // out of memory: the loop stays
+    }
+    watch.Close();
+    if (!lengths) {
+        return Generation::Cancelled;
+    }
+    ReplaceChain(loop, *lengths, true);
+    return Generation::Built;
 }
 
 }  // namespace vorn

@@ -10,19 +10,33 @@
 
 namespace vorn {
 
-// Builds a random loop of n segments into `loop` (LacetAleatoire), showing
-// the progress window over `owner` when it takes long. False when the
-// generation failed or was cancelled.
-bool GenerateRandomLoop(HWND owner, Lacet& loop, int n);
+// How a generation into a document's loop ended.
+enum class Generation {
+    Built,      // the loop holds the new chain, with its windows
+    Failed,     // the generator could not make it
+    Cancelled,  // the user's Cancel: the loop is as it was
+};
 
-// Seams for tests: the clock and generator of the walk (createWindows and
-// progress are set by GenerateRandomLoop), and the millisecond clock that
-// decides when the progress window appears.
+// The random walk of n segments (RandomWalk), showing the progress window
+// over `owner`, with the attempts made, when it takes long; the walk runs
+// without any segment, and only the loop it finds is built into `loop`.
+// Failed (n of 3 or less) empties the loop.
+Generation GenerateRandomLoop(HWND owner, Lacet& loop, int n);
+
+// The same for a valid loop of n segments (PolyominoLengths; n even, from 4
+// to kMaxPolyominoSegments), seeded with the clock's seconds. Failed (out
+// of memory) leaves the loop as it was.
+Generation GenerateValidLoop(HWND owner, Lacet& loop, int n);
+
+// Seams for tests: the clock, generator and threads of the walk (the
+// clock also seeds the valid loops; createWindows and progress are set by
+// the generations), and the millisecond clock that decides when the
+// progress window appears.
 AleatoireOptions& RandomLoopOptions();
 void SetProgressClock(std::function<DWORD()> clock);
 
 // The progress window while it is shown, else null; its Cancel button has
-// the id IDCANCEL.
+// the id IDCANCEL, and a generation's count is the text of its child 2.
 HWND ProgressWindow();
 
 // The square search of an update gets the same window, with its Cancel that

@@ -3,8 +3,11 @@
 // key on a segment of a large loop (update and repaint).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "app/Child.h"
 #include "app/Main.h"
+#include "app/Progression.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/Trace.h"
 #include "platform/headless/HeadlessHost.h"
@@ -76,6 +79,57 @@ void RandomLoopInDocument(benchmark::State& state)
     state.counters["attempts"] = static_cast<double>(attempts);
 }
 BENCHMARK(RandomLoopInDocument)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The editor's random-loop command as it generates (the walk without
+// windows, then the loop's segments and windows, the update and a
+// painting) against what vorn-cli random does for the same seeds (the walk
+// and the update), seed for seed; the goal: within 1.5 times.
+void EditorAgainstCliRandomLoop(benchmark::State& state)
+{
+    EditorSession s;
+    if (s.doc == nullptr) {
+        state.SkipWithError("no document window");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    std::int64_t seed = 0;
+    vorn::RandomLoopOptions() = {};
+    vorn::RandomLoopOptions().clock = [&seed] { return seed; };
+    using Clock = std::chrono::steady_clock;
+    double editor = 0;
+    double cli = 0;
+    int loops = 0;
+    for (auto _ : state) {
+        for (seed = 1; seed <= 10; ++seed) {
+            Clock::time_point start = Clock::now();
+            if (vorn::GenerateRandomLoop(s.doc, s.loop(), n) != vorn::Generation::Built) {
+                state.SkipWithError("no loop made");
+                return;
+            }
+            SetLacetFocus(&s.loop());
+            s.loop().UpDateLacet();
+            s.host->pump();
+            editor += std::chrono::duration<double>(Clock::now() - start).count();
+
+            start = Clock::now();
+            Lacet lacet;
+            vorn::LacetAleatoireSeeded(lacet, n, static_cast<std::uint32_t>(seed), {}, 0);
+            lacet.UpDateLacet();
+            cli += std::chrono::duration<double>(Clock::now() - start).count();
+            benchmark::DoNotOptimize(lacet.ListCarre.data());
+            ++loops;
+        }
+    }
+    vorn::RandomLoopOptions() = {};
+    state.counters["editor_ms"] = editor / loops * 1e3;
+    state.counters["cli_ms"] = cli / loops * 1e3;
+    state.counters["editor_over_cli"] = editor / cli;
+}
+BENCHMARK(EditorAgainstCliRandomLoop)
+    ->Arg(300)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A staircase of n segments (closed by the automatic closing), then Right and
 // Left in turn on its first segment: one update and one repaint per key.

@@ -16,9 +16,12 @@ namespace vorn::cli {
 // refuses.
 inline constexpr int kMinSegments = 4;
 // The walk starts over at every dead end, and the chance of an attempt
-// without one falls steeply as loops grow: 300 segments take about a second,
-// 350 already more than a minute, and a few more may take hours.
-inline constexpr int kMaxSegments = 300;
+// without one falls steeply as loops grow: each 50 more segments take about
+// four to seven times as many attempts. On a 15-core machine (its cores
+// shared with other work) 300 segments take milliseconds, 450 about a
+// second and 500 about ten (the median of a few seeds); beyond that a loop
+// may take minutes. The polyomino method has its own, far higher, limit.
+inline constexpr int kMaxSegments = 500;
 
 // Adds the option `name` (positional, or "--segments") for a number of
 // segments from kMinSegments to kMaxSegments, with a message of one line

@@ -324,9 +324,14 @@ bool EditorSession::Step()
             host.key(s.pick(2) ? 'D' : VK_F4);
             break;
         case 9:
-            // Short loops: the random walk's literal point scans are slow.
-            s.answerDialog(0, 16, s.pick(40));
-            SendMessageA(hdFrame, WM_COMMAND, IDM_RANDOM, 0);
+            // Short loops: each is searched for its squares at once.
+            if (s.pick(2) == 0) {
+                s.answerDialog(0, 16, s.pick(40));
+                SendMessageA(hdFrame, WM_COMMAND, IDM_RANDOM, 0);
+            } else {
+                s.answerDialog(0, 64, s.pick(400));
+                SendMessageA(hdFrame, WM_COMMAND, IDM_RANDOMVALID, 0);
+            }
             input = false;
             break;
         case 10:

@@ -61,7 +61,9 @@ void Lacet::DrawCarre(HDC hdc)
         CurrentCarre = 0;
     }
 
-    if (ListCarre.empty() && Valide) {
+    // Only a search that ran to its end can tell that there is no square: a
+    // cancelled one may have stopped before the first.
+    if (ListCarre.empty() && Valide && !SearchStopped) {
         NoSquareWanted = this;
     } else if (NoSquareWanted == this) {
         NoSquareWanted = nullptr;

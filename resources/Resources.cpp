@@ -69,6 +69,7 @@ MenuTemplate MenuFrameChild()
         "Options", {
                        MenuItemTemplate::item(IDM_UNITS, "Unitées"),
                        MenuItemTemplate::item(IDM_RANDOM, "Lacet Aleatoire"),
+                       MenuItemTemplate::item(IDM_RANDOMVALID, "Lacet Aleatoire valide"),
                    }));
     return m;
 }

@@ -30,6 +30,7 @@ enum CommandId : unsigned {
     IDM_ARRANGE = 134,
     IDM_UNITS = 141,
     IDM_RANDOM = 142,
+    IDM_RANDOMVALID = 143,
 };
 
 // Dialog template ids.

@@ -640,38 +640,182 @@ TEST_F(RandomLoop, YesSavesFirstAndAnAbandonedSaveStops)
     EXPECT_EQ(Title(doc), "avant.qv*");
 }
 
-TEST_F(RandomLoop, ALongGenerationCanBeCancelledFromItsProgressWindow)
+// A clock for the progress code that passes the delay at its second look;
+// once the progress window is there, the scripted user reads it and presses
+// its Cancel.
+class CancelWatcher {
+public:
+    explicit CancelWatcher(vorn::platform::headless::HeadlessHost& host) : host_(host) {}
+    DWORD Look()
+    {
+        now_ += 700;
+        HWND progress = vorn::ProgressWindow();
+        if (progress != nullptr && !seen) {
+            seen = true;
+            visible = IsWindowVisible(progress) != 0;
+            frameDisabled = !IsWindowEnabled(hdFrame);
+            char text[100] = {};
+            GetWindowTextA(progress, text, sizeof text);
+            title = text;
+            host_.click(GetDlgItem(progress, IDCANCEL), 3, 3);
+        }
+        // The count is written once the window is up; read it at the look
+        // after the click, before the generation has stopped.
+        if (progress != nullptr) {
+            char text[100] = {};
+            GetDlgItemTextA(progress, 2, text, sizeof text);
+            count = text;
+        }
+        return now_;
+    }
+    bool seen = false;
+    bool visible = false;
+    bool frameDisabled = false;
+    std::string title;
+    std::string count;
+
+private:
+    vorn::platform::headless::HeadlessHost& host_;
+    DWORD now_ = 0;
+};
+
+// Cancel in the progress window of either random loop puts back the chain,
+// its selected segment and the modified mark, and shows no box: for a file
+// as opened, a modified document kept as it is (No), and one saved first
+// (Yes), which then stays as saved.
+TEST_F(RandomLoop, CancelKeepsTheLoopTheSelectionAndTheMark)
+{
+    struct Case {
+        const char* what;
+        UINT command;
+        int answer;  // 0: no question (not modified)
+    };
+    const Case cases[] = {
+        {"walk, file as opened", 142, 0},
+        {"walk, modified, not saved", 142, IDNO},
+        {"walk, modified, saved first", 142, IDYES},
+        {"valid loop, file as opened", 143, 0},
+        {"valid loop, modified, not saved", 143, IDNO},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "avant" + std::to_string(k++) + ".qv";
+        WriteLoop(name, {0x02, 0x02, 0x82, 0x82});
+        std::string line = "\"" + (dir / name).string() + "\"";
+        vorn::OpenCommandLine(line.data());
+        Pump();
+        HWND doc = Active();
+        ASSERT_NE(doc, nullptr);
+        Lacet& loop = LoopOf(doc);
+        // Select the third segment; change it when the case wants a change.
+        ASSERT_NE(loop.pFirst->pNext->pNext, nullptr);
+        Ligne* selected = loop.pFirst->pNext->pNext;
+        SetFocus(selected->hWnd);
+        Pump();
+        ASSERT_EQ(loop.pActive, selected);
+        if (c.answer != 0) {
+            Key(VK_RIGHT);
+            answers = {c.answer};
+        }
+        const std::vector<int> before = Lengths(doc);
+        const std::string titleBefore = Title(doc);
+        const bool modifiedBefore = vorn::RecordOf(doc)->DocModified;
+        const std::size_t boxesBefore = host.boxes().size();
+
+        CancelWatcher watcher(host);
+        vorn::SetProgressClock([&] { return watcher.Look(); });
+        AnswerDialog(c.command == 142 ? "100000" : "1000000");
+        EXPECT_EQ(Command(c.command), 1);
+        Pump();
+        vorn::SetProgressClock({});
+
+        EXPECT_TRUE(watcher.seen);
+        EXPECT_TRUE(watcher.visible);
+        EXPECT_TRUE(watcher.frameDisabled) << "the other windows take no input meanwhile";
+        EXPECT_EQ(watcher.title, c.command == 142 ? "Lacet Aleatoire" : "Lacet Aleatoire valide");
+        EXPECT_EQ(watcher.count.rfind(c.command == 142 ? "Essais : " : "Lignes : ", 0), 0u)
+            << watcher.count;
+        EXPECT_EQ(vorn::ProgressWindow(), nullptr);
+        EXPECT_TRUE(IsWindowEnabled(hdFrame));
+        EXPECT_EQ(Lengths(doc), before);
+        EXPECT_EQ(loop.pActive, selected);
+        EXPECT_EQ(GetFocus(), selected->hWnd);
+        const std::size_t asked = c.answer != 0 ? 1 : 0;
+        EXPECT_EQ(host.boxes().size(), boxesBefore + asked) << host.boxes().back().text;
+        if (c.answer == IDYES) {
+            std::vector<unsigned char> written;
+            for (int length : before) {
+                written.push_back(vorn::EncodeLength(length));
+            }
+            EXPECT_EQ(ReadBytes(dir / name), written);
+            EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
+            EXPECT_EQ(Title(doc), name);
+        } else {
+            EXPECT_EQ(vorn::RecordOf(doc)->DocModified, modifiedBefore);
+            EXPECT_EQ(Title(doc), titleBefore);
+            EXPECT_EQ(ReadBytes(dir / name), (std::vector<unsigned char>{0x02, 0x02, 0x82, 0x82}));
+        }
+        EXPECT_EQ(host.pendingSteps(), 0u);
+    }
+}
+
+// A walk that fails on its own keeps its failure path: the loop emptied
+// (the command then shows its box and the focus gives the default loop).
+TEST_F(RandomLoop, AWalkOfThreeSegmentsFailsAndEmptiesTheLoop)
 {
     HWND doc = New();
-    // A clock that passes the delay at its second look, and the Cancel
-    // button pressed once the window is there.
-    DWORD now = 0;
-    bool sawWindow = false;
-    vorn::SetProgressClock([&] {
-        now += 700;
-        HWND progress = vorn::ProgressWindow();
-        if (progress != nullptr && !sawWindow) {
-            sawWindow = true;
-            EXPECT_TRUE(IsWindowVisible(progress));
-            EXPECT_FALSE(IsWindowEnabled(hdFrame)) << "the other windows take no input meanwhile";
-            host.click(GetDlgItem(progress, IDCANCEL), 3, 3);
-        }
-        return now;
-    });
-    AnswerDialog("100000");
-    Command(142);
-    Pump();
-    EXPECT_TRUE(sawWindow);
-    EXPECT_TRUE(BoxShown("LacetAleatoire Failed"));
+    // n of 3 or less never comes from the dialog: the generation is called
+    // as the command calls it.
+    EXPECT_EQ(vorn::GenerateRandomLoop(doc, LoopOf(doc), 3), vorn::Generation::Failed);
+    EXPECT_EQ(LoopOf(doc).pFirst, nullptr);
     EXPECT_EQ(vorn::ProgressWindow(), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(hdFrame));
-    // The failure path: emptied, then the default loop from the focus, and
-    // the update that follows marks the document.
-    const auto lengths = Lengths(doc);
-    ASSERT_GE(lengths.size(), 2u);
-    EXPECT_EQ(lengths[0], 1);
-    EXPECT_EQ(lengths[1], 1);
-    EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
+}
+
+TEST_F(RandomLoop, AValidLoopReplacesTheLoopClosedAndValid)
+{
+    struct Case {
+        const char* typed;
+        std::size_t segments;  // 0: refused
+    };
+    const Case cases[] = {{"4", 4}, {"6", 6}, {"500", 500}, {"7", 0}, {"2000000", 0}};
+    HWND doc = New();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<int> before = Lengths(doc);
+        if (vorn::RecordOf(doc)->DocModified) {
+            answers = {IDNO};
+        }
+        const std::size_t boxes = host.boxes().size();
+        AnswerDialog(c.typed);
+        EXPECT_EQ(Command(143), 1);
+        Pump();
+        if (c.segments == 0) {
+            EXPECT_EQ(Lengths(doc), before);
+            EXPECT_EQ(host.boxes().back().text,
+                      "Lacet Aleatoire valide : le nombre de lignes doit être pair, de 4 à "
+                      "1048576");
+            continue;
+        }
+        std::size_t others = 0;
+        for (std::size_t i = boxes; i < host.boxes().size(); ++i) {
+            const std::string& text = host.boxes()[i].text;
+            others += text.rfind("Voulez vous enregistrer", 0) != 0 &&
+                      text != "Le lacet contient aucun carré";
+        }
+        EXPECT_EQ(others, 0u) << host.boxes().back().text;
+        const Lacet& loop = LoopOf(doc);
+        EXPECT_EQ(Lengths(doc).size(), c.segments);
+        EXPECT_TRUE(loop.Valide);
+        for (const Ligne* l = loop.pFirst; l != nullptr; l = l->pNext) {
+            EXPECT_FALSE(l->AutoAdded);
+            EXPECT_NE(l->hWnd, nullptr);
+        }
+        EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
+        EXPECT_EQ(Title(doc).back(), '*');
+        EXPECT_FALSE(BoxShown("LacetAleatoire Failed"));
+    }
+    EXPECT_EQ(host.pendingSteps(), 0u);
 }
 
 TEST_F(RandomLoop, ALongSquareSearchCanBeCancelledFromTheProgressWindow)
@@ -685,6 +829,9 @@ TEST_F(RandomLoop, ALongSquareSearchCanBeCancelledFromTheProgressWindow)
         if (progress != nullptr && !sawWindow) {
             sawWindow = true;
             EXPECT_FALSE(IsWindowEnabled(hdFrame));
+            char title[100] = {};
+            GetWindowTextA(progress, title, sizeof title);
+            EXPECT_STREQ(title, "Recherche des carrés");
             host.click(GetDlgItem(progress, IDCANCEL), 3, 3);
         }
         return now;

@@ -192,16 +192,14 @@ TEST_F(HugeLoop, ARandomLoopOfTenThousandSegmentsIsCancelledWhileTheOthersPaint)
     RandomLoopCommand(doc, "10000");
 
     EXPECT_EQ(windowsSeen, 1);
-    EXPECT_TRUE(BoxShown("LacetAleatoire Failed"));
+    EXPECT_FALSE(BoxShown("LacetAleatoire Failed")) << "no box for a cancel";
     EXPECT_EQ(vorn::ProgressWindow(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(hdFrame));
-    // The failure path leaves the default loop, searched to its end.
-    const std::vector<int> lengths = Lengths(doc);
-    ASSERT_GE(lengths.size(), 2u);
-    EXPECT_EQ(lengths[0], 1);
-    EXPECT_EQ(lengths[1], 1);
-    EXPECT_FALSE(LoopOf(doc).SearchStopped);
-    EXPECT_EQ(StatusPart(doc, 0), CountText(doc));
+    // The cancel leaves the loop that was there: the new document's default
+    // loop, unmarked.
+    EXPECT_EQ(Lengths(doc), (std::vector<int>{1, 1}));
+    EXPECT_NE(Title(doc).back(), '*');
+    EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
     // The key sent meanwhile to the other document went nowhere.
     EXPECT_EQ(Lengths(small), smallLengths);
 

@@ -66,6 +66,22 @@ TEST_F(Resources, StartUpFindsTheWindowAndSquarePopupsByPosition)
     }
 }
 
+TEST_F(Resources, TheOptionsPopupOffersTheUnitsAndBothRandomLoops)
+{
+    const MenuTemplate* child = findMenu("MenuFrameChild");
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->items.size(), 5u);
+    EXPECT_EQ(child->items[4].text, "Options");
+    const auto& options = child->items[4].children;
+    ASSERT_GE(options.size(), 3u);
+    const std::pair<UINT, const char*> expected[] = {
+        {141, "Unitées"}, {142, "Lacet Aleatoire"}, {143, "Lacet Aleatoire valide"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(options[i].id, expected[i].first) << i;
+        EXPECT_EQ(options[i].text, expected[i].second) << i;
+    }
+}
+
 TEST_F(Resources, BothMenuBarsShareTheFilePopup)
 {
     const MenuTemplate* frame = findMenu("MenuFrame");

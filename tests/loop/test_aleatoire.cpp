@@ -1,11 +1,16 @@
 // The random walk: its draws and their use, the trace, the failure for short
-// loops, the admissibility tests, and seeds that never repeat in a generation.
+// loops, the admissibility tests, the seeds of a generation's attempts, and
+// the window-less and parallel walks against the walk that builds every
+// attempt's segments and windows.
+#include "../support/ReferenceWalk.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/Trace.h"
 #include "platform/headless/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <random>
 #include <set>
@@ -18,10 +23,10 @@ namespace {
 class ScriptedDraws : public vorn::RandomDraws {
 public:
     explicit ScriptedDraws(std::deque<std::uint32_t> script = {}) : script_(std::move(script)) {}
-    void Seed(std::uint32_t seed) override
+    void Seed(std::uint64_t seed) override
     {
         seeds.push_back(seed);
-        gen_.seed(seed);
+        gen_.Seed(seed);
     }
     std::uint32_t Draw() override
     {
@@ -30,13 +35,13 @@ public:
             script_.pop_front();
             return v;
         }
-        return gen_() >> 1;
+        return gen_.Draw();
     }
-    std::vector<std::uint32_t> seeds;
+    std::vector<std::uint64_t> seeds;
 
 private:
     std::deque<std::uint32_t> script_;
-    std::mt19937 gen_;
+    vorn::WalkGenerator gen_;
 };
 
 // Silences the trace (or captures it) for the test's duration.
@@ -216,37 +221,226 @@ TEST(LacetAleatoire, TraceOfASuccessfulAttempt)
     }
 }
 
-TEST(LacetAleatoire, DeadEndsNeverReuseASeed)
+TEST(LacetAleatoire, AttemptKOfAGenerationBegunAtTIsSeededWithTheMixOfTAndK)
 {
     TraceCapture trace;
-    // A clock that stands still, then moves by one second onto a seed that a
-    // bumped attempt already took.
-    std::deque<std::int64_t> ticks = {5, 5, 6, 6};
+    int clockReads = 0;
     ScriptedDraws draws;
-    auto clock = [&] {
-        const std::int64_t t = ticks.size() > 1 ? ticks.front() : ticks.back();
-        if (ticks.size() > 1) {
-            ticks.pop_front();
-        }
-        return t;
-    };
     Lacet loop;
-    // Long enough that the first attempts end in dead ends (fourteen of them
-    // with these seeds).
-    ASSERT_TRUE(vorn::LacetAleatoire(loop, 120, Windowless(draws, clock)));
+    // Long enough that the first attempts end in dead ends.
+    ASSERT_TRUE(vorn::LacetAleatoire(loop, 120, Windowless(draws, [&] {
+                                         ++clockReads;
+                                         return std::int64_t{5};
+                                     })));
+    EXPECT_EQ(clockReads, 1) << "the clock is read when the generation begins";
     ASSERT_GE(draws.seeds.size(), 4u) << "expected dead ends with 120 segments";
-    const std::set<std::uint32_t> distinct(draws.seeds.begin(), draws.seeds.end());
+    for (std::size_t k = 0; k < draws.seeds.size(); ++k) {
+        EXPECT_EQ(draws.seeds[k], vorn::AttemptSeed(5, k)) << k;
+    }
+    const std::set<std::uint64_t> distinct(draws.seeds.begin(), draws.seeds.end());
     EXPECT_EQ(distinct.size(), draws.seeds.size());
-    EXPECT_EQ(draws.seeds[0], 5u);
-    EXPECT_EQ(draws.seeds[1], 6u);
-    EXPECT_EQ(draws.seeds[2], 7u);
-    EXPECT_EQ(draws.seeds[3], 8u);
     int deadEnds = 0;
     for (const auto& line : trace.Lines()) {
         deadEnds += line == "!ContinuePossible";
     }
     EXPECT_EQ(deadEnds + 1, static_cast<int>(draws.seeds.size()));
     EXPECT_EQ(GetLacetSize(&loop), 120);
+}
+
+TEST(AttemptSeed, IsSplitmix64OfTheStartShiftedBy32BitsPlusTheAttempt)
+{
+    // splitmix64's first outputs for the states 0 and 1 (the sequence from
+    // seed 0 of the generator's reference code).
+    EXPECT_EQ(vorn::AttemptSeed(0, 0), 0xE220A8397B1DCDAFull);
+    EXPECT_EQ(vorn::AttemptSeed(0, 0x9E3779B97F4A7C15ull), 0x6E789E6AA1B965F4ull);
+    // The start goes above the attempt's 32 bits: start and attempt are not
+    // interchangeable, and the mix is of start * 2^32 + attempt.
+    EXPECT_NE(vorn::AttemptSeed(1, 0), vorn::AttemptSeed(0, 1));
+    EXPECT_EQ(vorn::AttemptSeed(1, 0), vorn::AttemptSeed(0, std::uint64_t{1} << 32));
+    EXPECT_EQ(vorn::AttemptSeed(3, 7), vorn::AttemptSeed(0, (std::uint64_t{3} << 32) + 7));
+}
+
+TEST(LacetAleatoire, TwoGenerationsBegunInDifferentSecondsDiffer)
+{
+    TraceCapture trace;
+    // Neighbouring seconds, far ones, and the seconds of two sessions a few
+    // minutes apart: the earlier one's attempts are never the later one's.
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {1000, 1001}, {0, 1}, {1700000000, 1700000300}, {-5, 5}, {4294967295, 0},
+    };
+    for (const auto& [t1, t2] : cases) {
+        vorn::AleatoireOptions options;
+        options.threads = 1;
+        options.clock = [t = t1] { return t; };
+        const vorn::WalkResult a = vorn::RandomWalk(60, options);
+        options.clock = [t = t2] { return t; };
+        const vorn::WalkResult b = vorn::RandomWalk(60, options);
+        ASSERT_EQ(a.end, vorn::WalkEnd::Built);
+        ASSERT_EQ(b.end, vorn::WalkEnd::Built);
+        EXPECT_NE(a.lengths, b.lengths) << t1 << " and " << t2;
+    }
+}
+
+// ---------------------------------------------------------------- the walk with windows
+
+struct WalkCase {
+    int n;
+    std::int64_t start;
+};
+
+// The walk that builds every attempt's segments and windows, and the
+// window-less walk on one thread and on several, on the same attempt seeds:
+// the same chain after the same number of attempts.
+TEST(RandomWalk, MakesTheLoopOfTheWalkWithWindowsAfterAsManyAttempts)
+{
+    vorn::platform::headless::ScopedHeadlessHost host;
+    ASSERT_TRUE(RegisterLigneClass(nullptr));
+    HWND doc = CreateWindowExA(0, "STATIC", "doc", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(doc, nullptr);
+    const WalkCase cases[] = {
+        {4, 0},    {5, 1},    {6, 2},     {9, 77},   {16, 3},         {30, 4},
+        {30, 5},   {45, 100}, {60, 1234}, {80, 9},   {100, 4242},     {120, 5},
+        {150, 10}, {150, 18}, {200, 0},   {64, -17}, {33, 1LL << 40},
+    };
+    std::uint64_t most = 0;
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE("n " + std::to_string(c.n) + ", start " + std::to_string(c.start));
+        std::vector<int> withWindows;
+        std::uint64_t attempts = 0;
+        {
+            TraceCapture trace;
+            Lacet loop;
+            loop.SetHandleParent(doc);
+            vorn::StandardDraws draws;
+            ASSERT_TRUE(vorn::reference::ReferenceLacetAleatoire(loop, c.n, c.start, draws, true,
+                                                                 attempts));
+            for (Ligne* l = loop.pFirst; l != nullptr; l = l->pNext) {
+                ASSERT_NE(l->hWnd, nullptr);
+            }
+            withWindows = Lengths(loop);
+        }
+        ASSERT_EQ(static_cast<int>(withWindows.size()), c.n);
+        most = std::max(most, attempts);
+        for (unsigned threads : {1u, 2u, 4u, 8u}) {
+            TraceCapture trace;
+            vorn::AleatoireOptions options;
+            options.clock = [start = c.start] { return start; };
+            options.threads = threads;
+            const vorn::WalkResult walk = vorn::RandomWalk(c.n, options);
+            ASSERT_EQ(walk.end, vorn::WalkEnd::Built) << threads << " threads";
+            EXPECT_EQ(walk.lengths, withWindows) << threads << " threads";
+            EXPECT_EQ(walk.attempts, attempts) << threads << " threads";
+        }
+    }
+    // (The walk runs its first 256 attempts alone before any thread starts.)
+    EXPECT_GT(most, 256u) << "some case must outlast the attempts made before the threads start";
+}
+
+// The trace of the window-less walk: two lines for each abandoned attempt,
+// in seed order, then every line of the attempt that finishes; the walk with
+// windows has the same lines of that attempt.
+TEST(RandomWalk, TraceListsEachAbandonedAttemptThenTheWholeLastOne)
+{
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const int n = 150;
+        const std::int64_t start = 18;
+        std::uint64_t attempts = 0;
+        std::vector<std::string> reference;
+        {
+            TraceCapture trace;
+            Lacet loop;
+            vorn::StandardDraws draws;
+            ASSERT_TRUE(
+                vorn::reference::ReferenceLacetAleatoire(loop, n, start, draws, false, attempts));
+            reference = trace.Lines();
+        }
+        ASSERT_GT(attempts, 256u) << "the threads must have started";
+        TraceCapture trace;
+        Lacet loop;
+        vorn::AleatoireOptions options;
+        options.clock = [] { return start; };
+        options.threads = threads;
+        options.createWindows = false;
+        ASSERT_TRUE(vorn::LacetAleatoire(loop, n, options));
+        const auto lines = trace.Lines();
+        ASSERT_GE(lines.size(), 2 * (attempts - 1));
+        for (std::uint64_t k = 0; k + 1 < attempts; ++k) {
+            ASSERT_EQ(lines[2 * k], "LacetAleatoire") << k;
+            ASSERT_EQ(lines[2 * k + 1], "!ContinuePossible") << k;
+        }
+        // The last attempt: its announcements and the constructor's lines
+        // name other addresses than the reference's, but read the same.
+        const std::vector<std::string> last(lines.begin() + 2 * static_cast<long>(attempts - 1),
+                                            lines.end());
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            if (reference[i] == "LacetAleatoire") {
+                from = i;
+            }
+        }
+        const std::vector<std::string> referenceLast(reference.begin() + static_cast<long>(from),
+                                                     reference.end());
+        ASSERT_EQ(last.size(), referenceLast.size());
+        ASSERT_EQ(last.size(), 1u + 4u * n);
+        for (std::size_t i = 0; i < last.size(); ++i) {
+            if (last[i].rfind("0x", 0) != 0) {
+                EXPECT_EQ(last[i], referenceLast[i]) << i;
+            }
+        }
+        int abandoned = 0;
+        for (const auto& line : reference) {
+            abandoned += line == "!ContinuePossible";
+        }
+        EXPECT_EQ(static_cast<std::uint64_t>(abandoned) + 1, attempts);
+    }
+}
+
+TEST(RandomWalk, ProgressCancelsTheWalkOnOneThreadOrMany)
+{
+    TraceCapture trace;
+    for (unsigned threads : {1u, 4u}) {
+        vorn::AleatoireOptions options;
+        options.clock = [] { return std::int64_t{3}; };
+        options.threads = threads;
+        std::uint64_t last = 0;
+        int calls = 0;
+        options.progress = [&](std::uint64_t attempts) {
+            EXPECT_GE(attempts, last) << "the count never goes back";
+            last = attempts;
+            return ++calls < 50;
+        };
+        // Far beyond what the walk reaches: it runs until cancelled.
+        const vorn::WalkResult walk = vorn::RandomWalk(100000, options);
+        EXPECT_EQ(walk.end, vorn::WalkEnd::Cancelled) << threads;
+        EXPECT_TRUE(walk.lengths.empty());
+        EXPECT_EQ(calls, 50);
+        EXPECT_GE(walk.attempts, 1u);
+    }
+}
+
+TEST(WalkThreads, ARequestOrVornThreadsOrTheProcessorsWeMayUse)
+{
+    const char* saved = std::getenv("VORN_THREADS");
+    const std::string kept = saved != nullptr ? saved : "";
+    unsetenv("VORN_THREADS");
+    const unsigned processors = vorn::WalkThreads(0);
+    EXPECT_GE(processors, 1u);
+    const std::pair<const char*, unsigned> cases[] = {
+        {"3", 3},           {"1", 1},          {"1000", 256},      {"0", processors},
+        {"-2", processors}, {"x", processors}, {"4x", processors}, {"", processors},
+    };
+    for (const auto& [text, expected] : cases) {
+        setenv("VORN_THREADS", text, 1);
+        EXPECT_EQ(vorn::WalkThreads(0), expected) << "'" << text << "'";
+        EXPECT_EQ(vorn::WalkThreads(5), 5u) << "a request wins over '" << text << "'";
+    }
+    if (saved != nullptr) {
+        setenv("VORN_THREADS", kept.c_str(), 1);
+    } else {
+        unsetenv("VORN_THREADS");
+    }
 }
 
 TEST(LacetAleatoire, ProgressCanCancelTheGeneration)

@@ -135,14 +135,18 @@ TEST_F(SquareDisplay, NothingIsDrawnWhenHiddenOrInvalid)
         bool lock;
         std::vector<CSQ> squares;
         bool warning;
+        bool stopped = false;  // the search was cancelled before its end
     };
     const Case cases[] = {
         {"hidden, squares", true, true, true, {kSquare}, false},
         {"hidden, valid without squares: still warned", true, true, false, {}, true},
         {"invalid with squares and a kept one", false, false, true, {kSquare}, false},
         {"invalid without squares: no warning", false, false, false, {}, false},
+        {"valid, a cancelled search found none: no warning", false, true, false, {}, false, true},
+        {"hidden, a cancelled search found none: no warning", true, true, false, {}, false, true},
     };
     for (const auto& c : cases) {
+        loop.SearchStopped = c.stopped;
         loop.HideCarre = c.hide;
         loop.Valide = c.valid;
         loop.LockCarre = c.lock;

@@ -38,6 +38,48 @@ for case in "4 1" "5 7" "12 2024" "40 99" "120 4294967295"; do
     cmp -s first "$tmp/out" || fail "random $n --seed $seed gave two loops"
 done
 
+# Threads change nothing but the time: the same seed, the same loop, after
+# the same attempts, also where the threads start (most attempts of a loop
+# of 250 segments come after the first few dozen).
+for case in "60 3" "250 8"; do
+    set -- $case
+    run random "$1" --seed "$2" --threads 1
+    cp "$tmp/out" one-thread
+    for threads in 2 8; do
+        run random "$1" --seed "$2" --threads "$threads"
+        cmp -s one-thread "$tmp/out" || fail "random $1 --seed $2: --threads $threads differs"
+    done
+    VORN_THREADS=3 run random "$1" --seed "$2"
+    cmp -s one-thread "$tmp/out" || fail "random $1 --seed $2: VORN_THREADS=3 differs"
+done
+
+# Polyomino loops: exactly N segments, closed without a closing segment,
+# valid, every length one byte of a file holds; the same seed gives the same
+# loop, and the file it saves loads as that loop.
+for case in "4 1" "6 2" "10 3" "100 4" "2000 5" "2000 6"; do
+    set -- $case
+    n=$1 seed=$2
+    run random "$n" --method polyomino --seed "$seed"
+    cp "$tmp/out" poly
+    [ "$(field segments poly)" -eq "$n" ] || fail "polyomino $n: $(field segments poly) segments"
+    [ "$(field "closing segments" poly)" -eq 0 ] || fail "polyomino $n: closing segments added"
+    [ "$(field valid poly)" = yes ] || fail "polyomino $n --seed $seed is not valid"
+    for length in $(field lengths poly); do
+        [ "${length#-}" -ge 1 ] && [ "${length#-}" -le 127 ] ||
+            fail "polyomino $n: a segment of length $length"
+    done
+    run random "$n" --method polyomino --seed "$seed" -o poly.qv
+    cmp -s poly "$tmp/out" || fail "polyomino $n --seed $seed gave two loops"
+    run info poly.qv
+    [ "$(field lengths "$tmp/out")" = "$(field lengths poly)" ] || fail "poly.qv loads otherwise"
+done
+run random 100 --method polyomino --seed 5
+cp "$tmp/out" poly5
+run random 100 --method polyomino --seed 6
+cmp -s poly5 "$tmp/out" && fail "seeds 5 and 6 gave the same polyomino loop"
+run random 100 --method walk --seed 5
+cmp -s poly5 "$tmp/out" && fail "--method walk gave the polyomino loop"
+
 # The lines after the seed are exactly what info prints for the walk's own
 # segments: the same closing, points, hits and squares.
 run random 30 --seed 5
@@ -76,7 +118,12 @@ touch plain
 expect_error 2 "N: 3 is below 4" random 3
 expect_error 2 "N: -1 is below 4" random -- -1
 expect_error 2 "N: 'x' is not a whole number" random x
-expect_error 2 "N: 301 is above 300" random 301
+expect_error 2 "N: 501 is above 500" random 501
+expect_error 2 "N: 7 is odd" random 7 --method polyomino
+expect_error 2 "N: 4194306 is above 4194304" random 4194306 --method polyomino
+expect_error 2 "--method: x not in" random 8 --method x
+expect_error 2 "--threads" random 8 --threads 0
+expect_error 2 "--threads" random 8 --threads -1
 expect_error 2 "seed" random 5 --seed -1
 expect_error 2 "seed" random 5 --seed 4294967296
 expect_error 2 "SaveLacet Failed" random 5 --seed 1 -o plain/x.qv
