@@ -116,7 +116,7 @@ void EditorAgainstCliRandomLoop(benchmark::State& state)
             vorn::LacetAleatoireSeeded(lacet, n, static_cast<std::uint32_t>(seed), {}, 0);
             lacet.UpDateLacet();
             cli += std::chrono::duration<double>(Clock::now() - start).count();
-            benchmark::DoNotOptimize(lacet.ListCarre.data());
+            benchmark::DoNotOptimize(lacet.ListCarre.size());
             ++loops;
         }
     }

@@ -15,8 +15,10 @@
 #include "cli/Commands.h"
 #include "cli/LoopFileInput.h"
 #include "cli/LoopReport.h"
+#include "cli/SearchOptions.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/Polyomino.h"
+#include "squares/SearchThreads.h"
 
 namespace vorn::cli {
 
@@ -89,10 +91,11 @@ void AddRandomCommand(CLI::App& app)
         ->check(CLI::IsMember({"walk", "polyomino"}))
         ->default_str("walk");
     cmd->add_option("--threads", options->threads,
-                    "Threads that run the walk's attempts side by side (1 to 256; the loop "
-                    "is the same for any count; default: VORN_THREADS, else the processors "
-                    "this process may run on)")
-        ->check(CLI::Range(1u, 256u));
+                    "Threads of the walk's attempts and of the square search, 1 to 256 "
+                    "(default: VORN_THREADS, else the processors this process may run on); "
+                    "the output is the same for any count")
+        ->type_name("N")
+        ->check(CLI::Range(1u, kMaxThreadCount));
     cmd->add_option("-o,--output", options->output,
                     "Also save the loop (closing segments included) to this loop file (.qv)")
         ->type_name("FILE");
@@ -113,9 +116,11 @@ void AddRandomCommand(CLI::App& app)
         // printed so that the loop can be had again.
         const std::uint32_t s =
             seed->count() > 0 ? options->seed : static_cast<std::uint32_t>(std::time(nullptr));
+        ApplySearchThreads(options->threads);
         Lacet lacet;
         if (walk) {
-            LacetAleatoireSeeded(lacet, options->segments, s, {}, WalkThreads(options->threads));
+            LacetAleatoireSeeded(lacet, options->segments, s, {},
+                                 WalkThreads(ResolveThreads(options->threads)));
         } else {
             ReplaceChain(lacet, PolyominoLengths(n, s), false);
         }

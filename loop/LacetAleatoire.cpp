@@ -9,21 +9,18 @@
 #include "loop/LacetAleatoire.h"
 
 #include "loop/Trace.h"
-
-#include <sched.h>
+#include "squares/SearchThreads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <ostream>
-#include <string>
 #include <thread>
 
 namespace vorn {
@@ -460,19 +457,6 @@ bool RunInOrder(int n, std::int64_t start, std::uint64_t from, std::uint64_t to,
     return false;
 }
 
-unsigned ProcessorsWeMayUse()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) {
-            return static_cast<unsigned>(count);
-        }
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 }  // namespace
 
 std::uint64_t AttemptSeed(std::int64_t start, std::uint64_t attempt)
@@ -482,18 +466,10 @@ std::uint64_t AttemptSeed(std::int64_t start, std::uint64_t attempt)
 
 unsigned WalkThreads(unsigned requested)
 {
-    constexpr unsigned kMostThreads = 256;
     if (requested != 0) {
-        return std::min(requested, kMostThreads);
+        return std::min(requested, kMaxThreadCount);
     }
-    if (const char* text = std::getenv("VORN_THREADS"); text != nullptr && *text != '\0') {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(text, &end, 10);
-        if (*end == '\0' && text[0] != '-' && value >= 1) {
-            return static_cast<unsigned>(std::min<unsigned long>(value, kMostThreads));
-        }
-    }
-    return std::min(ProcessorsWeMayUse(), kMostThreads);
+    return ThreadsFromEnvironment().value_or(AvailableProcessors());
 }
 
 WalkResult RandomWalk(int n, const AleatoireOptions& options)

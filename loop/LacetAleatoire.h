@@ -132,9 +132,9 @@ bool LacetAleatoireSeeded(Lacet& pLacet, int n, std::uint32_t seed,
                           const std::function<bool(std::uint64_t attempts)>& progress = {},
                           unsigned threads = 1);
 
-// The threads a walk asked for `requested` runs: itself when nonzero, else
-// VORN_THREADS when it holds a whole number from 1 on, else the processors
-// the process may run on; never more than 256.
+// The threads a walk asked for `requested` runs: itself when nonzero (at
+// most kMaxThreadCount), else VORN_THREADS when it holds a valid count, else
+// the processors the process may run on.
 unsigned WalkThreads(unsigned requested);
 
 }  // namespace vorn

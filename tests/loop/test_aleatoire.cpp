@@ -6,6 +6,7 @@
 #include "loop/LacetAleatoire.h"
 #include "loop/Trace.h"
 #include "platform/headless/HeadlessHost.h"
+#include "squares/SearchThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -426,15 +427,18 @@ TEST(WalkThreads, ARequestOrVornThreadsOrTheProcessorsWeMayUse)
     const std::string kept = saved != nullptr ? saved : "";
     unsetenv("VORN_THREADS");
     const unsigned processors = vorn::WalkThreads(0);
-    EXPECT_GE(processors, 1u);
+    EXPECT_EQ(processors, vorn::AvailableProcessors());
     const std::pair<const char*, unsigned> cases[] = {
-        {"3", 3},           {"1", 1},          {"1000", 256},      {"0", processors},
-        {"-2", processors}, {"x", processors}, {"4x", processors}, {"", processors},
+        {"3", 3},           {" 12 ", 12},        {"1", 1},
+        {"256", 256},       {"257", processors}, {"0", processors},
+        {"-2", processors}, {"x", processors},   {"4x", processors},
+        {"", processors},
     };
     for (const auto& [text, expected] : cases) {
         setenv("VORN_THREADS", text, 1);
         EXPECT_EQ(vorn::WalkThreads(0), expected) << "'" << text << "'";
         EXPECT_EQ(vorn::WalkThreads(5), 5u) << "a request wins over '" << text << "'";
+        EXPECT_EQ(vorn::WalkThreads(1000), 256u);
     }
     if (saved != nullptr) {
         setenv("VORN_THREADS", kept.c_str(), 1);
