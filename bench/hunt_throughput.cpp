@@ -47,7 +47,7 @@ void HuntThroughput(benchmark::State& state)
     for (auto _ : state) {
         // Other loops at every iteration, as a longer hunt would draw them.
         ++params.seed;
-        const vorn::cli::HuntCounts counts = vorn::cli::RunHunt(params);
+        const vorn::cli::HuntCounts counts = vorn::cli::RunHunt(params).counts;
         benchmark::DoNotOptimize(counts.valid);
         loops += counts.loops;
     }

@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,7 +25,9 @@
 #include "cli/CmdHuntRun.h"
 #include "cli/CmdRandomLimits.h"
 #include "cli/Commands.h"
+#include "cli/NumberOptions.h"
 #include "cli/ProgressBar.h"
+#include "cli/StopSignals.h"
 #include "platform/win32.h"
 
 namespace vorn::cli {
@@ -79,8 +83,8 @@ void PrepareOutDir(const std::string& dir, std::uint64_t lastIndex)
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir, ec)) {
-        throw BadInput("--out: cannot make the folder " + dir +
-                       (ec ? ": " + ec.message() : std::string(": not a folder")));
+        throw Failure("--out: cannot make the folder " + dir +
+                      (ec ? ": " + ec.message() : std::string(": not a folder")));
     }
     const std::string longest = dir + "/" + HuntFileName(lastIndex);
     if (longest.size() >= MAX_PATH) {
@@ -89,7 +93,7 @@ void PrepareOutDir(const std::string& dir, std::uint64_t lastIndex)
     std::string probe = dir + "/.vorn-hunt-XXXXXX";
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) {
-        throw BadInput("--out: cannot write in the folder " + dir + ": " + std::strerror(errno));
+        throw Failure("--out: cannot write in the folder " + dir + ": " + std::strerror(errno));
     }
     ::close(fd);
     ::unlink(probe.c_str());
@@ -116,6 +120,8 @@ void AddHuntCommand(CLI::App& app)
         unsigned jobs = 0;
         std::string out;
         std::string shard;
+        double timeout = 0;
+        std::size_t maxSquares = 0;
         bool json = false;
     };
     auto options = std::make_shared<Options>();
@@ -130,12 +136,15 @@ void AddHuntCommand(CLI::App& app)
     cmd->add_option("--loops", options->loops, "Number of loops K of the whole hunt (all shards)")
         ->type_name("UINT")
         ->required();
-    CLI::Option* seed = cmd->add_option(
-        "--seed", options->seed,
+    CLI::Option* seed = AddWholeOption(
+        *cmd, "--seed", options->seed,
         "Seed of the hunt, 0 to 4294967295; loop i is drawn from a seed made of it and i "
-        "(default: the current time in seconds, printed with the counts)");
-    cmd->add_option("--jobs", options->jobs, "Worker processes (default: one per core)")
-        ->check(CLI::Range(1u, kMaxJobs));
+        "(default: the current time in seconds, printed with the counts)",
+        0, UINT32_MAX);
+    AddWholeOption(
+        *cmd, "--jobs", options->jobs,
+        "Worker processes, 1 to " + std::to_string(kMaxJobs) + " (default: one per core)", 1,
+        kMaxJobs);
     cmd->add_option("--out", options->out,
                     "Folder for the valid loops without a square, each saved as INDEX.qv "
                     "(made when missing)")
@@ -144,6 +153,15 @@ void AddHuntCommand(CLI::App& app)
                     "Run only the I-th of M equal ranges of the loop indexes, I from 1 to M")
         ->type_name("I/M")
         ->needs(seed);
+    AddWholeOption(*cmd, "--max-squares", options->maxSquares,
+                   "The most squares listed for one loop (default: half the memory, shared by "
+                   "the workers); a valid loop with more is counted as cut, outside the "
+                   "histogram, and the counts are reported as incomplete (exit code 3)",
+                   1, std::numeric_limits<std::size_t>::max())
+        ->type_name("N");
+    AddSecondsOption(*cmd, "--timeout", options->timeout,
+                     "Stop the hunt after this many seconds and print the counts of the loops "
+                     "done until then, as incomplete (exit code 3)");
     cmd->add_flag("--json", options->json, "Print the counts as one JSON object");
 
     cmd->callback([options, seed] {
@@ -157,13 +175,55 @@ void AddHuntCommand(CLI::App& app)
         params.jobs =
             options->jobs != 0 ? options->jobs : std::max(1u, std::thread::hardware_concurrency());
         params.outDir = options->out;
+        params.maxSquares = options->maxSquares;
         if (!params.outDir.empty() && params.end > params.first) {
             PrepareOutDir(params.outDir, params.end - 1);
         }
 
+        // Ctrl+C, SIGTERM and --timeout stop the workers; the loops done
+        // until then are counted and printed as incomplete.
+        StopScope stopScope;
+        const auto start = std::chrono::steady_clock::now();
+        const auto limit = std::chrono::duration<double>(options->timeout);
+        const char* stoppedBy = nullptr;
         ProgressBar bar(params.end - params.first, "loops");
-        const HuntCounts counts = RunHunt(params, [&bar](std::uint64_t done) { bar.Update(done); });
+        const HuntResult result = RunHunt(params, [&](std::uint64_t done) {
+            if (StopSignal() != 0) {
+                stoppedBy = "interrupt";
+                return false;
+            }
+            if (options->timeout > 0 && std::chrono::steady_clock::now() - start >= limit) {
+                stoppedBy = "timeout";
+                return false;
+            }
+            bar.Update(done);
+            return true;
+        });
         bar.Finish();
+        const HuntCounts& counts = result.counts;
+        if (stoppedBy == nullptr && StopSignal() != 0) {
+            stoppedBy = "interrupt";
+        }
+        if (stoppedBy == nullptr && counts.cut > 0) {
+            stoppedBy = "limit";
+        }
+        const bool complete = stoppedBy == nullptr;
+        if (!complete) {
+            std::cerr << "vorn-cli: "
+                      << (std::string(stoppedBy) == "interrupt"
+                              ? std::string("interrupted by ") + SignalName(StopSignal()) +
+                                    ": the hunt stopped after " + std::to_string(counts.loops) +
+                                    " of " + std::to_string(params.end - params.first) + " loops"
+                          : std::string(stoppedBy) == "timeout"
+                              ? "incomplete: the hunt stopped at --timeout after " +
+                                    std::to_string(counts.loops) + " of " +
+                                    std::to_string(params.end - params.first) + " loops"
+                              : "incomplete: the squares of " + std::to_string(counts.cut) +
+                                    " valid loops stopped at the limit of the list, and they "
+                                    "are not in the histogram")
+                      << '\n';
+            NoteIncomplete();
+        }
 
         if (options->json) {
             nlohmann::ordered_json j;
@@ -177,6 +237,7 @@ void AddHuntCommand(CLI::App& app)
             j["valid"] = counts.valid;
             j["square_free"] = counts.squareFree;
             j["unsaved"] = counts.unsaved;
+            j["cut"] = counts.cut;
             j["squares_min"] = OptionalJson(counts.Min());
             j["squares_median"] = OptionalJson(counts.Median());
             j["squares_max"] = OptionalJson(counts.Max());
@@ -185,6 +246,10 @@ void AddHuntCommand(CLI::App& app)
                 histogram.push_back({squares, count});
             }
             j["histogram"] = std::move(histogram);
+            j["complete"] = complete;
+            if (!complete) {
+                j["stopped_by"] = stoppedBy;
+            }
             std::cout << j.dump() << '\n';
         } else {
             std::cout << "segments=" << params.segments << " seed=" << params.seed
@@ -192,13 +257,17 @@ void AddHuntCommand(CLI::App& app)
                       << " end=" << params.end << " loops=" << counts.loops
                       << " closed=" << counts.closed << " valid=" << counts.valid
                       << " square_free=" << counts.squareFree << " unsaved=" << counts.unsaved
-                      << " squares_min=" << Optional(counts.Min())
+                      << " cut=" << counts.cut << " squares_min=" << Optional(counts.Min())
                       << " squares_median=" << Optional(counts.Median())
                       << " squares_max=" << Optional(counts.Max()) << " histogram=";
             const char* comma = "";
             for (const auto& [squares, count] : counts.histogram) {
                 std::cout << comma << squares << ':' << count;
                 comma = ",";
+            }
+            std::cout << " complete=" << (complete ? "yes" : "no");
+            if (!complete) {
+                std::cout << " stopped_by=" << stoppedBy;
             }
             std::cout << '\n';
         }

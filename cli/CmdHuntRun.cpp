@@ -23,6 +23,7 @@
 #include "loop/Lacet.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/LacetFile.h"
+#include "squares/SearchThreads.h"
 
 namespace vorn::cli {
 
@@ -33,6 +34,7 @@ void HuntCounts::Add(const HuntCounts& other)
     valid += other.valid;
     squareFree += other.squareFree;
     unsaved += other.unsaved;
+    cut += other.cut;
     for (const auto& [squares, count] : other.histogram) {
         histogram[squares] += count;
     }
@@ -107,8 +109,8 @@ std::string HuntFileName(std::uint64_t index)
 namespace {
 
 // What the workers share: the next index to take, the loops done (for the
-// progress bar) and the order to stop. Lives in memory shared by the
-// processes, so the atomics must not hide a lock.
+// progress bar, counted loop by loop) and the order to stop. Lives in memory
+// shared by the processes, so the atomics must not hide a lock.
 struct SharedState {
     std::atomic<std::uint64_t> next;
     std::atomic<std::uint64_t> done;
@@ -127,18 +129,28 @@ bool FitsInFile(const Lacet& lacet)
     return true;
 }
 
-// One loop of the hunt: the editor's walk, the editor's update. False when
-// the walk was stopped.
-bool HuntOne(const HuntParams& params, std::uint64_t index, SharedState& shared, HuntCounts& counts)
+bool Stopping(const SharedState& shared)
+{
+    return shared.stop.load(std::memory_order_relaxed) != 0;
+}
+
+// One loop of the hunt: the editor's walk, the editor's update with the
+// hunt's own search settings. False when the hunt was stopped meanwhile: the
+// loop is not counted.
+bool HuntOne(const HuntParams& params, const vorn::SearchSettings& search, std::uint64_t index,
+             SharedState& shared, HuntCounts& counts)
 {
     Lacet lacet;
-    const bool built = LacetAleatoireSeeded(
-        lacet, params.segments, HuntLoopSeed(params.seed, index),
-        [&shared](int) { return shared.stop.load(std::memory_order_relaxed) == 0; });
+    const bool built =
+        LacetAleatoireSeeded(lacet, params.segments, HuntLoopSeed(params.seed, index),
+                             [&shared](int) { return !Stopping(shared); });
     if (!built) {
         return false;
     }
-    lacet.UpDateLacet();
+    lacet.UpDateLacet(search);
+    if (lacet.SearchStopped && Stopping(shared)) {
+        return false;
+    }
     long long x = 0;
     long long y = 0;
     bool horizontal = true;
@@ -152,6 +164,10 @@ bool HuntOne(const HuntParams& params, std::uint64_t index, SharedState& shared,
         return true;
     }
     ++counts.valid;
+    if (lacet.SearchStopped) {
+        ++counts.cut;
+        return true;
+    }
     ++counts.histogram[lacet.ListCarre.size()];
     if (!lacet.ListCarre.empty()) {
         return true;
@@ -179,10 +195,12 @@ std::string Serialize(const HuntCounts& c)
 {
     std::ostringstream out;
     out << "counts " << c.loops << ' ' << c.closed << ' ' << c.valid << ' ' << c.squareFree << ' '
-        << c.unsaved << '\n';
+        << c.unsaved << ' ' << c.cut << '\n';
     for (const auto& [squares, count] : c.histogram) {
         out << "squares " << squares << ' ' << count << '\n';
     }
+    // The last line: a worker that died midway never sends it.
+    out << "end\n";
     return out.str();
 }
 
@@ -191,9 +209,12 @@ bool Parse(const std::string& text, HuntCounts& c)
     std::istringstream in(text);
     std::string word;
     bool sawCounts = false;
-    while (in >> word) {
-        if (word == "counts") {
-            if (!(in >> c.loops >> c.closed >> c.valid >> c.squareFree >> c.unsaved)) {
+    bool sawEnd = false;
+    while (!sawEnd && in >> word) {
+        if (word == "end") {
+            sawEnd = true;
+        } else if (word == "counts") {
+            if (!(in >> c.loops >> c.closed >> c.valid >> c.squareFree >> c.unsaved >> c.cut)) {
                 return false;
             }
             sawCounts = true;
@@ -208,7 +229,7 @@ bool Parse(const std::string& text, HuntCounts& c)
             return false;
         }
     }
-    return sawCounts;
+    return sawCounts && sawEnd && !(in >> word);
 }
 
 void WriteAll(int fd, const std::string& text)
@@ -230,20 +251,36 @@ void WriteAll(int fd, const std::string& text)
 // counts (or its error, after telling the others to stop) down the pipe.
 [[noreturn]] void Work(const HuntParams& params, SharedState& shared, int fd)
 {
+    // Ctrl+C reaches the whole process group, SIGTERM may too: the parent
+    // alone decides, and stops the workers through the shared state, so
+    // that it can gather what they know.
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGTERM, SIG_IGN);
+    // The search of a big loop stops too when the hunt does.
+    vorn::SetSearchProgress([&shared](std::size_t, std::size_t) { return !Stopping(shared); });
+    // Each worker searches on its own thread only: the processes already
+    // fill the cores. The bound on a list: what the worker's share of half
+    // the memory holds, unless the hunt sets one.
+    vorn::SearchSettings search;
+    search.threads = 1;
+    search.maxSquares =
+        params.maxSquares != 0
+            ? params.maxSquares
+            : std::max<std::size_t>(1, vorn::SquaresInHalfTheMemory() / std::max(1u, params.jobs));
     HuntCounts counts;
     std::string error;
     try {
         const std::uint64_t block = BlockSize(params);
-        while (shared.stop.load(std::memory_order_relaxed) == 0) {
+        while (!Stopping(shared)) {
             const std::uint64_t begin = shared.next.fetch_add(block, std::memory_order_relaxed);
             if (begin >= params.end) {
                 break;
             }
             const std::uint64_t stop = std::min(params.end, begin + block);
-            std::uint64_t i = begin;
-            for (; i < stop && HuntOne(params, i, shared, counts); ++i) {
+            for (std::uint64_t i = begin; i < stop && HuntOne(params, search, i, shared, counts);
+                 ++i) {
+                shared.done.fetch_add(1, std::memory_order_relaxed);
             }
-            shared.done.fetch_add(i - begin, std::memory_order_relaxed);
         }
     } catch (const std::bad_alloc&) {
         error = "not enough memory for the loops of the hunt";
@@ -255,7 +292,7 @@ void WriteAll(int fd, const std::string& text)
     if (!error.empty()) {
         shared.stop.store(1);
         WriteAll(fd, "error " + error + '\n');
-        ::_exit(kExitBadInput);
+        ::_exit(kExitFailure);
     }
     WriteAll(fd, Serialize(counts));
     // No exit handlers, no leak check: the parent's objects are its own.
@@ -272,19 +309,33 @@ std::string StatusText(int status)
 {
     if (WIFSIGNALED(status)) {
         return std::string("a worker process was ended by signal ") +
-               std::to_string(WTERMSIG(status));
+               std::to_string(WTERMSIG(status)) + " (" + ::strsignal(WTERMSIG(status)) + ")";
     }
     return "a worker process failed with exit code " + std::to_string(WEXITSTATUS(status));
 }
 
+// The message of a worker that failed: its own error, or how it ended.
+std::string WorkerFailure(const Worker& w, int status)
+{
+    if (w.output.rfind("error ", 0) == 0) {
+        std::string message = w.output.substr(6);
+        const std::size_t nl = message.find('\n');
+        return nl == std::string::npos ? message : message.substr(0, nl);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return "a worker process sent counts that cannot be read";
+    }
+    return StatusText(status);
+}
+
 }  // namespace
 
-HuntCounts RunHunt(const HuntParams& params,
-                   const std::function<void(std::uint64_t done)>& progress)
+HuntResult RunHunt(const HuntParams& params,
+                   const std::function<bool(std::uint64_t done)>& progress)
 {
-    HuntCounts total;
+    HuntResult result;
     if (params.end <= params.first) {
-        return total;
+        return result;
     }
     const std::uint64_t range = params.end - params.first;
     const unsigned jobs = static_cast<unsigned>(std::clamp<std::uint64_t>(params.jobs, 1, range));
@@ -292,8 +343,7 @@ HuntCounts RunHunt(const HuntParams& params,
     void* memory = ::mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE,
                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
-        throw BadInput(std::string("cannot share memory with the workers: ") +
-                       std::strerror(errno));
+        throw Failure(std::string("cannot share memory with the workers: ") + std::strerror(errno));
     }
     auto* shared = new (memory) SharedState{};
     shared->next.store(params.first);
@@ -302,9 +352,6 @@ HuntCounts RunHunt(const HuntParams& params,
         ~Unmap() { ::munmap(memory, sizeof(SharedState)); }
     } unmap{memory};
 
-    // Each worker searches on its own thread only: the processes already
-    // fill the cores, and no thread may exist when the next one is forked.
-    vorn::SetSearchThreads(1);
     // The log (with --log) is opened here, once: a worker that opened it
     // itself would empty it, as a new run does. Nothing may wait in a
     // buffer either, or every worker would write it again.
@@ -348,6 +395,8 @@ HuntCounts RunHunt(const HuntParams& params,
     }
 
     // Read every worker's answer as it comes, showing the progress between.
+    // A worker whose answer ends without its last line has died (killed,
+    // or failed): the others are stopped at once rather than at the end.
     std::vector<pollfd> polls;
     for (;;) {
         polls.clear();
@@ -360,8 +409,10 @@ HuntCounts RunHunt(const HuntParams& params,
             break;
         }
         const int ready = ::poll(polls.data(), polls.size(), 100);
-        if (progress) {
-            progress(shared->done.load(std::memory_order_relaxed));
+        if (progress && !result.stopped &&
+            !progress(shared->done.load(std::memory_order_relaxed))) {
+            result.stopped = true;
+            shared->stop.store(1);
         }
         if (ready <= 0) {
             continue;
@@ -376,42 +427,42 @@ HuntCounts RunHunt(const HuntParams& params,
             const ssize_t n = ::read(w.fd, buffer, sizeof buffer);
             if (n > 0) {
                 w.output.append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                ::close(w.fd);
-                w.fd = -1;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            ::close(w.fd);
+            w.fd = -1;
+            int status = 0;
+            while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            w.pid = -1;
+            HuntCounts counts;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && Parse(w.output, counts)) {
+                result.counts.Add(counts);
+            } else {
+                shared->stop.store(1);
+                if (failure.empty()) {
+                    failure = WorkerFailure(w, status);
+                }
             }
         }
     }
-
     for (Worker& w : workers) {
-        int status = 0;
-        while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!failure.empty()) {
-            continue;
-        }
-        if (w.output.rfind("error ", 0) == 0) {
-            std::string message = w.output.substr(6);
-            while (!message.empty() && message.back() == '\n') {
-                message.pop_back();
+        if (w.pid > 0) {
+            int status = 0;
+            while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
             }
-            failure = message;
-            continue;
         }
-        HuntCounts counts;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Parse(w.output, counts)) {
-            failure = StatusText(status);
-            continue;
-        }
-        total.Add(counts);
     }
     if (!failure.empty()) {
-        throw BadInput(failure);
+        throw Failure(failure);
     }
-    if (progress) {
+    if (progress && !result.stopped) {
         progress(shared->done.load());
     }
-    return total;
+    return result;
 }
 
 }  // namespace vorn::cli

@@ -24,6 +24,9 @@ struct HuntParams {
     std::uint64_t first = 0;
     std::uint64_t end = 0;
     unsigned jobs = 1;
+    // The most squares the list of one loop may hold; a loop with more is
+    // counted as cut. 0: what half the memory holds, shared by the workers.
+    std::size_t maxSquares = 0;
     // Where to save the valid loops without a square; empty: nowhere.
     std::string outDir;
 };
@@ -36,6 +39,10 @@ struct HuntCounts {
     // Valid loops without a square whose closing segment is too long for a
     // loop file (more than 127 units): counted, not saved.
     std::uint64_t unsaved = 0;
+    // Valid loops whose list of squares stopped at the search's limit on
+    // squares: counted as valid, but not in the histogram, whose counts they
+    // would falsify.
+    std::uint64_t cut = 0;
     // Number of squares of a valid loop -> how many valid loops have it.
     std::map<std::uint64_t, std::uint64_t> histogram;
 
@@ -58,11 +65,19 @@ void ShardRange(std::uint64_t loops, std::uint64_t shard, std::uint64_t shards,
 // The name of the file that loop `index` is saved to, inside outDir.
 std::string HuntFileName(std::uint64_t index);
 
+struct HuntResult {
+    HuntCounts counts;
+    // The progress callback stopped the hunt: the counts are those of the
+    // loops done until then.
+    bool stopped = false;
+};
+
 // Runs the hunt with params.jobs worker processes; `progress` is called on
-// the calling thread about ten times a second with the number of loops done.
-// Throws BadInput when a worker fails (a loop that cannot be saved, a worker
-// that could not be started or that died).
-HuntCounts RunHunt(const HuntParams& params,
-                   const std::function<void(std::uint64_t done)>& progress = {});
+// the calling thread about ten times a second with the number of loops done,
+// and answering false stops every worker within a moment. Throws Failure as
+// soon as a worker fails (a loop that cannot be saved, memory, a worker that
+// could not be started or that died), after stopping the others.
+HuntResult RunHunt(const HuntParams& params,
+                   const std::function<bool(std::uint64_t done)>& progress = {});
 
 }  // namespace vorn::cli

@@ -15,7 +15,9 @@
 #include "cli/Commands.h"
 #include "cli/LoopFileInput.h"
 #include "cli/LoopReport.h"
+#include "cli/NumberOptions.h"
 #include "cli/SearchOptions.h"
+#include "cli/SearchWatch.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/Polyomino.h"
 #include "squares/SearchThreads.h"
@@ -67,6 +69,7 @@ void AddRandomCommand(CLI::App& app)
         unsigned threads = 0;
         std::string output;
         bool json = false;
+        SearchLimits limits;
     };
     auto options = std::make_shared<Options>();
     CLI::App* cmd = app.add_subcommand(
@@ -77,11 +80,12 @@ void AddRandomCommand(CLI::App& app)
     cmd->add_option("N", options->segments, "Number of segments the loop is made of")
         ->required()
         ->check(SegmentCount());
-    CLI::Option* seed = cmd->add_option(
-        "--seed", options->seed,
+    CLI::Option* seed = AddWholeOption(
+        *cmd, "--seed", options->seed,
         "Seed, 0 to 4294967295: the walk seeds its attempt k with splitmix64(seed * 2^32 + k), "
         "the polyomino grows from the seed itself; the same seed always gives the same loop "
-        "(default: the current time in seconds, as the editor)");
+        "(default: the current time in seconds, as the editor)",
+        0, UINT32_MAX);
     cmd->add_option("--method", options->method,
                     "walk: the editor's random walk (up to " + std::to_string(kMaxSegments) +
                         " segments, rarely valid); polyomino: the boundary of a random "
@@ -90,16 +94,17 @@ void AddRandomCommand(CLI::App& app)
                         std::to_string(kMaxPolyominoSegments))
         ->check(CLI::IsMember({"walk", "polyomino"}))
         ->default_str("walk");
-    cmd->add_option("--threads", options->threads,
-                    "Threads of the walk's attempts and of the square search, 1 to 256 "
-                    "(default: VORN_THREADS, else the processors this process may run on); "
-                    "the output is the same for any count")
-        ->type_name("N")
-        ->check(CLI::Range(1u, kMaxThreadCount));
+    AddWholeOption(*cmd, "--threads", options->threads,
+                   "Threads of the walk's attempts and of the square search, 1 to 256 "
+                   "(default: VORN_THREADS, else the processors this process may run on); "
+                   "the output is the same for any count",
+                   1, kMaxThreadCount)
+        ->type_name("N");
     cmd->add_option("-o,--output", options->output,
                     "Also save the loop (closing segments included) to this loop file (.qv)")
         ->type_name("FILE");
     cmd->add_flag("--json", options->json, "Print one JSON object");
+    AddSearchLimitOptions(*cmd, options->limits);
     cmd->callback([options, seed] {
         const bool walk = options->method == "walk";
         const long long n = options->segments;
@@ -124,11 +129,16 @@ void AddRandomCommand(CLI::App& app)
         } else {
             ReplaceChain(lacet, PolyominoLengths(n, s), false);
         }
-        lacet.UpDateLacet();
+        SearchOutcome outcome;
+        {
+            SearchWatch watch(options->limits);
+            lacet.UpDateLacet();
+            outcome = watch.Finish(lacet);
+        }
         if (!options->output.empty()) {
             SaveLoopFile(options->output, lacet);
         }
-        const LoopReport report = MakeReport(lacet);
+        const LoopReport report = MakeReport(lacet, outcome);
         if (options->json) {
             std::ostringstream plain;
             PrintJson(plain, report, false);

@@ -2,12 +2,14 @@
 // for papers and reports: the same picture, byte for byte, for the same
 // input.
 #include <CLI/CLI.hpp>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/LoopInput.h"
+#include "cli/NumberOptions.h"
 #include "loop/Lacet.h"
 #include "render/Picture.h"
 
@@ -23,17 +25,34 @@ std::string Squares(std::size_t count)
            (count == 0 ? std::string() : ", numbered from 0 to " + std::to_string(count - 1));
 }
 
-// The renderer's refusals in the words of this command's options.
-BadInput Refusal(const RenderError& e, const char* option, std::size_t index)
+// The renderer's refusals in the words of this command's options; a file
+// that cannot be written and memory are failures, not faults of the input.
+[[noreturn]] void Refuse(const RenderError& e, const char* option, std::size_t index)
 {
     switch (e.kind) {
         case RenderError::Kind::TooBig:
-            return BadInput(std::string(e.what()) + ": choose a smaller --unit");
+            throw BadInput(std::string(e.what()) + ": choose a smaller --unit");
         case RenderError::Kind::NoSuchSquare:
-            return BadInput(std::string(option) + " " + std::to_string(index) + ": the loop has " +
-                            Squares(e.count));
+            throw BadInput(std::string(option) + " " + std::to_string(index) + ": the loop has " +
+                           Squares(e.count));
+        case RenderError::Kind::NoMemory:
+        case RenderError::Kind::Encoding:
+        case RenderError::Kind::Write:
+            throw Failure(e.what());
         default:
-            return BadInput(e.what());
+            throw BadInput(e.what());
+    }
+}
+
+// An index past a list that the search did not finish: the square may
+// exist, but nobody knows it.
+void RequireListed(const Lacet& lacet, const SearchOutcome& outcome, const char* option,
+                   std::size_t index)
+{
+    if (!outcome.complete && index >= lacet.ListCarre.size()) {
+        throw BadInput(std::string(option) + " " + std::to_string(index) +
+                       ": the search stopped (" + outcome.stoppedBy + ") after the first " +
+                       std::to_string(lacet.ListCarre.size()) + " squares");
     }
 }
 
@@ -60,19 +79,24 @@ void AddRenderCommand(CLI::App& app)
                     "The picture to write: a name ending in .svg or .png")
         ->type_name("FILE")
         ->required();
-    cmd->add_option("--unit", options->unit, "Pixels per lattice unit, 1 to 1000 (default 50)")
-        ->check(CLI::Range(1, 1000));
-    CLI::Option* square = cmd->add_option(
-        "--square", options->square,
-        "Draw the square of this index in the loop's list of squares (0 for the first)");
+    AddWholeOption(*cmd, "--unit", options->unit, "Pixels per lattice unit, 1 to 1000 (default 50)",
+                   1, 1000)
+        ->type_name("PIXELS");
+    CLI::Option* square = AddWholeOption(
+        *cmd, "--square", options->square,
+        "Draw the square of this index in the loop's list of squares (0 for the first)", 0,
+        std::numeric_limits<std::size_t>::max());
+    square->type_name("INDEX");
     CLI::Option* all =
         cmd->add_flag("--all-squares", options->allSquares, "Draw every square of the loop");
     square->excludes(all);
     all->excludes(square);
-    CLI::Option* kept = cmd->add_option(
-        "--kept", options->kept,
+    CLI::Option* kept = AddWholeOption(
+        *cmd, "--kept", options->kept,
         "Draw the square of this index dotted, as the editor draws its kept square (over the "
-        "square drawn, in RGB(0, 150, 150) when it is one of them, green otherwise)");
+        "square drawn, in RGB(0, 150, 150) when it is one of them, green otherwise)",
+        0, std::numeric_limits<std::size_t>::max());
+    kept->type_name("INDEX");
     cmd->add_flag("--points", options->points, "Mark the lattice points of the loop");
     cmd->callback([options, square, kept] {
         const bool svg = render::EndsWithNoCase(options->output, ".svg");
@@ -80,7 +104,14 @@ void AddRenderCommand(CLI::App& app)
             throw BadInput("-o: '" + options->output +
                            "' does not end in .svg or .png, so its kind of picture is unknown");
         }
-        const std::unique_ptr<Lacet> lacet = LoadLoop(options->input);
+        SearchOutcome outcome;
+        const std::unique_ptr<Lacet> lacet = LoadLoop(options->input, outcome);
+        if (square->count() > 0) {
+            RequireListed(*lacet, outcome, "--square", options->square);
+        }
+        if (kept->count() > 0) {
+            RequireListed(*lacet, outcome, "--kept", options->kept);
+        }
         PictureRequest request;
         request.unit = options->unit;
         request.points = options->points;
@@ -107,7 +138,7 @@ void AddRenderCommand(CLI::App& app)
             render::WritePictureFile(options->output,
                                      svg ? render::SvgText(picture) : render::PngBytes(picture));
         } catch (const RenderError& e) {
-            throw Refusal(e, "--square", options->square);
+            Refuse(e, "--square", options->square);
         }
     });
 }

@@ -29,7 +29,7 @@ void AddCornersCommand(CLI::App& app)
         "corners",
         "The missing corners of the loop's half-squares, one per line as x y count and, for a "
         "valid loop, inside or outside; ordered by y, then x");
-    AddLoopInputOptions(*cmd, options->input);
+    AddLoopInputOptions(*cmd, options->input, false);
     cmd->add_flag("--json", options->json,
                   "Print one JSON object: the corners, the inside and outside counts and the "
                   "sizes of their 4-neighbour connected components");

@@ -23,9 +23,26 @@ public:
                 return IDOK;
             });
     }
+    // A box that ends in the platform's error number ("LoadLacet Failed 2")
+    // tells of a file that could not be read or written: a failure. Any
+    // other (an empty file, a length a file cannot hold, a path too long)
+    // tells of unusable input.
     [[noreturn]] void Throw(const std::string& fallback) const
     {
-        throw BadInput(message_.empty() ? fallback : message_);
+        if (message_.empty()) {
+            throw Failure(fallback);
+        }
+        const std::size_t digits = message_.find_last_not_of("0123456789");
+        const bool numbered = digits != std::string::npos && digits + 1 < message_.size();
+        const std::string before = numbered ? message_.substr(0, digits + 1) : std::string();
+        const auto endsWith = [&before](const std::string& end) {
+            return before.size() >= end.size() &&
+                   before.compare(before.size() - end.size(), end.size(), end) == 0;
+        };
+        if (endsWith("Failed ") || endsWith("Faild ")) {
+            throw Failure(message_);
+        }
+        throw BadInput(message_);
     }
 
 private:

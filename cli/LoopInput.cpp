@@ -10,7 +10,7 @@
 
 namespace vorn::cli {
 
-void AddLoopInputOptions(CLI::App& command, LoopInputOptions& options)
+void AddLoopInputOptions(CLI::App& command, LoopInputOptions& options, bool searchLimits)
 {
     CLI::Option* lengths =
         command
@@ -23,6 +23,9 @@ void AddLoopInputOptions(CLI::App& command, LoopInputOptions& options)
         command.add_option("file", options.file, "A loop file (.qv) instead of --lengths");
     lengths->excludes(file);
     file->excludes(lengths);
+    if (searchLimits) {
+        AddSearchLimitOptions(command, options.limits);
+    }
 }
 
 namespace {
@@ -141,6 +144,20 @@ std::unique_ptr<Lacet> LoadLoop(const LoopInputOptions& options)
         throw CLI::RequiredError("--lengths or a loop file FILE.qv");
     }
     return BuildLoop(ParseLengths(options.lengths));
+}
+
+std::unique_ptr<Lacet> LoadLoop(const LoopInputOptions& options, SearchOutcome& outcome)
+{
+    if (options.file.empty() && !options.lengthsGiven) {
+        throw CLI::RequiredError("--lengths or a loop file FILE.qv");
+    }
+    const std::vector<int> lengths =
+        options.file.empty() ? ParseLengths(options.lengths) : std::vector<int>{};
+    SearchWatch watch(options.limits);
+    std::unique_ptr<Lacet> lacet =
+        options.file.empty() ? BuildLoop(lengths) : LoadLoopFile(options.file);
+    outcome = watch.Finish(*lacet);
+    return lacet;
 }
 
 }  // namespace vorn::cli

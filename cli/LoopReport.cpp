@@ -9,9 +9,11 @@
 
 namespace vorn::cli {
 
-LoopReport MakeReport(const Lacet& lacet)
+LoopReport MakeReport(const Lacet& lacet, const SearchOutcome& outcome)
 {
     LoopReport r;
+    r.complete = outcome.complete;
+    r.stoppedBy = outcome.stoppedBy;
     std::unordered_map<const Ligne*, std::size_t> index;
     std::size_t k = 0;
     for (const Ligne* l = lacet.pFirst; l != nullptr; l = l->pNext, ++k) {
@@ -84,6 +86,10 @@ void PrintJson(std::ostream& out, const LoopReport& r, bool withSquares)
     j["points"] = r.points;
     j["hits"] = r.hits;
     j["square_count"] = r.squares->size();
+    j["complete"] = r.complete;
+    if (!r.complete) {
+        j["stopped_by"] = r.stoppedBy;
+    }
     if (!withSquares) {
         out << j.dump() << '\n';
         return;

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
+#include "cli/SearchWatch.h"
 #include "loop/Lacet.h"
 
 namespace vorn::cli {
@@ -20,10 +22,15 @@ struct LoopReport {
     std::size_t points = 0;
     std::vector<std::size_t> hits;  // chain indexes of the segments in ListLigne
     const SquareList* squares = nullptr;
+    // Whether the list of squares is the whole list; when not, why it
+    // stopped: "limit", "timeout" or "interrupt".
+    bool complete = true;
+    std::string stoppedBy;
 };
 
-// Reads the loop after its update (and the shared point list of that update).
-LoopReport MakeReport(const Lacet& lacet);
+// Reads the loop after its update (and the shared point list of that update),
+// with what its search's watch said of the list.
+LoopReport MakeReport(const Lacet& lacet, const SearchOutcome& outcome = {});
 
 // The lines of `vorn-cli info`.
 void PrintInfo(std::ostream& out, const LoopReport& report);

@@ -8,16 +8,20 @@
 #include <iostream>
 #include <utility>
 
+#include "cli/StopSignals.h"
+
 namespace vorn::cli {
 
-ProgressBar::ProgressBar(std::uint64_t total, std::string unit)
-    : ProgressBar(total, std::move(unit), ::isatty(STDERR_FILENO) == 1)
+ProgressBar::ProgressBar(std::uint64_t total, std::string unit, std::chrono::milliseconds delay)
+    : ProgressBar(total, std::move(unit), delay, ::isatty(STDERR_FILENO) == 1)
 {
 }
 
-ProgressBar::ProgressBar(std::uint64_t total, std::string unit, bool enabled)
+ProgressBar::ProgressBar(std::uint64_t total, std::string unit, std::chrono::milliseconds delay,
+                         bool enabled)
     : total_(total),
       unit_(std::move(unit)),
+      delay_(delay),
       enabled_(enabled),
       start_(std::chrono::steady_clock::now()),
       last_(start_)
@@ -61,12 +65,19 @@ std::string ProgressBar::Text(std::uint64_t done, std::uint64_t total, double se
     std::fill_n(bar.begin() + 1, filled, '#');
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
     const std::string left =
-        rate > 0 ? Clock(static_cast<double>(total - done) / rate) : std::string("?");
+        rate > 0 ? Clock(static_cast<double>(done < total ? total - done : 0) / rate)
+                 : std::string("?");
     char text[160];
     std::snprintf(text, sizeof text, " %3d%% %llu/%llu %.0f %s/s %s left",
                   static_cast<int>(fraction * 100), static_cast<unsigned long long>(done),
                   static_cast<unsigned long long>(total), rate, unit.c_str(), left.c_str());
     return bar + text;
+}
+
+void ProgressBar::Update(std::uint64_t done, std::uint64_t total)
+{
+    total_ = total;
+    Update(done);
 }
 
 void ProgressBar::Update(std::uint64_t done)
@@ -75,13 +86,18 @@ void ProgressBar::Update(std::uint64_t done)
         return;
     }
     const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < delay_) {
+        return;
+    }
     if (drawn_ && now - last_ < std::chrono::milliseconds(200) && done < total_) {
         return;
     }
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     // Back to the line's start, the bar, and the rest of the line cleared.
-    std::cerr << '\r' << Text(done, total_, seconds, unit_) << "\x1b[K" << std::flush;
+    NoteProgressLine(true);
+    std::cerr << '\r' << Text(std::min(done, total_), total_, seconds, unit_) << "\x1b[K"
+              << std::flush;
     drawn_ = true;
 }
 
@@ -90,6 +106,7 @@ void ProgressBar::Finish()
     if (drawn_) {
         std::cerr << "\r\x1b[K" << std::flush;
         drawn_ = false;
+        NoteProgressLine(false);
     }
 }
 

@@ -11,16 +11,21 @@ namespace vorn::cli {
 
 class ProgressBar {
 public:
-    // `unit` names what is counted ("loops").
-    ProgressBar(std::uint64_t total, std::string unit);
-    ProgressBar(std::uint64_t total, std::string unit, bool enabled);
+    // `unit` names what is counted ("loops"). Nothing is drawn before
+    // `delay` has passed, so that short work leaves the terminal alone.
+    ProgressBar(std::uint64_t total, std::string unit,
+                std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    ProgressBar(std::uint64_t total, std::string unit, std::chrono::milliseconds delay,
+                bool enabled);
     ~ProgressBar();
 
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    // Redraws at most a few times a second.
+    // Redraws at most a few times a second. The total may change (work that
+    // learns its size as it goes).
     void Update(std::uint64_t done);
+    void Update(std::uint64_t done, std::uint64_t total);
     // Clears the bar, leaving the line as it was.
     void Finish();
 
@@ -33,6 +38,7 @@ public:
 private:
     std::uint64_t total_;
     std::string unit_;
+    std::chrono::milliseconds delay_;
     bool enabled_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point start_;

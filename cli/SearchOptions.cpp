@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/CliError.h"
+#include "cli/NumberOptions.h"
 #include "loop/Lacet.h"
 #include "squares/SearchThreads.h"
 
@@ -11,12 +12,11 @@ namespace vorn::cli {
 
 void AddThreadsOption(CLI::App& command, unsigned& threads)
 {
-    command
-        .add_option("--threads", threads,
-                    "Threads of the search, 1 to 256 (default: VORN_THREADS, else the "
-                    "processors this process may run on); the output is the same for any count")
-        ->type_name("N")
-        ->check(CLI::Range(1u, vorn::kMaxThreadCount));
+    AddWholeOption(command, "--threads", threads,
+                   "Threads of the search, 1 to 256 (default: VORN_THREADS, else the "
+                   "processors this process may run on); the output is the same for any count",
+                   1, vorn::kMaxThreadCount)
+        ->type_name("N");
 }
 
 unsigned ResolveThreads(unsigned option)

@@ -27,8 +27,9 @@ void AddSquaresCommand(CLI::App& app)
     AddThreadsOption(*cmd, options->threads);
     cmd->callback([options] {
         ApplySearchThreads(options->threads);
-        const std::unique_ptr<Lacet> lacet = LoadLoop(options->input);
-        const LoopReport report = MakeReport(*lacet);
+        SearchOutcome outcome;
+        const std::unique_ptr<Lacet> lacet = LoadLoop(options->input, outcome);
+        const LoopReport report = MakeReport(*lacet, outcome);
         if (options->json) {
             PrintJson(std::cout, report, true);
         } else {

@@ -1,15 +1,14 @@
-// vorn-cli: the loop model and the square search for scripts. Exit codes:
-// 0 done, 1 usage error (no subcommand, missing input), 2 unusable input
-// (bad numbers, unknown options, a chain that cannot be walked).
+// vorn-cli: the loop model and the square search for scripts. The exit codes
+// are listed in cli/CliError.h and in --help.
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <string>
-#include <string_view>
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/StopSignals.h"
 #include "diag/CLOG_Main.h"
 #include "loop/Lacet.h"
 #include "loop/Trace.h"
@@ -31,17 +30,12 @@ int Fail(int code, const std::string& message)
     return code;
 }
 
-// Options the parser could not place and values it could not convert are
-// faults of the input; everything else it rejects is a usage error.
-int CodeFor(const CLI::ParseError& e)
-{
-    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
-        dynamic_cast<const CLI::ConversionError*>(&e) != nullptr ||
-        dynamic_cast<const CLI::ValidationError*>(&e) != nullptr) {
-        return vorn::cli::kExitBadInput;
-    }
-    return vorn::cli::kExitUsage;
-}
+const char kExitCodes[] =
+    "Exit codes: 0 done and complete; 1 failure (a file that cannot be read or written, "
+    "memory, a worker process of a hunt); 2 bad input (bad numbers, unknown options, a missing "
+    "command or option, a loop that cannot be used); 3 done but incomplete (--max-squares, "
+    "--timeout); 130 interrupted by SIGINT (Ctrl+C), 143 by SIGTERM, after printing what was "
+    "known as incomplete.";
 
 }  // namespace
 
@@ -51,15 +45,6 @@ int main(int argc, char** argv)
     // The segment constructor traces to the console in the editor; here the
     // standard output is the program's answer and must stay clean.
     SetTraceEnabled(false);
-    // No log file unless asked for: scripts run vorn-cli in folders of their
-    // own. Settled before anything can be logged.
-    bool writeLog = false;
-    for (int i = 1; i < argc; ++i) {
-        writeLog = writeLog || std::string_view(argv[i]) == "--log";
-    }
-    if (!writeLog) {
-        CLOG::DisableFile();
-    }
 
     // No fixed bound on a loop's list of squares: what half the memory holds.
     vorn::SearchSettings search;
@@ -69,6 +54,7 @@ int main(int argc, char** argv)
     CLI::App app("Closed rectilinear loops on a square lattice and their inscribed squares",
                  "vorn-cli");
     app.set_version_flag("--version", std::string("vorn-cli ") + VORN_VERSION);
+    app.footer(kExitCodes);
     app.require_subcommand(1);
     vorn::cli::AddInfoCommand(app);
     vorn::cli::AddSquaresCommand(app);
@@ -77,8 +63,18 @@ int main(int argc, char** argv)
     vorn::cli::AddRenderCommand(app);
     vorn::cli::AddHuntCommand(app);
     vorn::cli::AddCornersCommand(app);
+    // No log file unless asked for: scripts run vorn-cli in folders of their
+    // own. Only the parser decides what is the option (a file named --log
+    // after "--" is a file), and it is settled once the command line is read,
+    // before any command can log.
+    bool writeLog = false;
     app.add_flag("--log", writeLog,
                  "Write the log file vorn-cli.log in the current folder, as the editor does");
+    app.parse_complete_callback([&writeLog] {
+        if (!writeLog) {
+            CLOG::DisableFile();
+        }
+    });
     app.fallthrough();
 
     try {
@@ -90,14 +86,21 @@ int main(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return Fail(CodeFor(e), e.what());
+        // The command line is input: a missing command or option is bad
+        // input as much as a bad number is.
+        return Fail(vorn::cli::kExitBadInput, e.what());
     } catch (const vorn::cli::BadInput& e) {
         return Fail(vorn::cli::kExitBadInput, e.what());
+    } catch (const vorn::cli::Failure& e) {
+        return Fail(vorn::cli::kExitFailure, e.what());
     } catch (const std::bad_alloc&) {
-        return Fail(vorn::cli::kExitBadInput, "not enough memory for this loop");
+        return Fail(vorn::cli::kExitFailure, "not enough memory");
     } catch (const std::exception& e) {
-        return Fail(vorn::cli::kExitBadInput, e.what());
+        return Fail(vorn::cli::kExitFailure, e.what());
     }
     std::cout.flush();
-    return std::cout ? 0 : Fail(vorn::cli::kExitBadInput, "cannot write the output");
+    if (!std::cout) {
+        return Fail(vorn::cli::kExitFailure, "cannot write the output");
+    }
+    return vorn::cli::RunExitCode();
 }

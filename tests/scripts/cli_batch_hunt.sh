@@ -108,18 +108,18 @@ expect_error 2 "--shard: 3/2: the shard I must be from 1 to M" hunt --segments 8
 expect_error 2 "--shard: 0 is below 1" hunt --segments 8 --loops 10 --seed 1 --shard 0/2
 expect_error 2 "--shard: '2' is not of the form I/M" hunt --segments 8 --loops 10 --seed 1 --shard 2
 expect_error 2 "--shard: 'x' is not a whole number" hunt --segments 8 --loops 10 --seed 1 --shard x/2
-expect_error 1 "--shard requires --seed" hunt --segments 8 --loops 10 --shard 1/2
+expect_error 2 "--shard requires --seed" hunt --segments 8 --loops 10 --shard 1/2
 expect_error 2 "--loops: 0 is below 1" hunt --segments 8 --loops 0 --seed 1
 expect_error 2 "--loops: '-5' is not a whole number" hunt --segments 8 --loops -5 --seed 1
 expect_error 2 "--loops: '99999999999999999999' is too big" hunt --segments 8 --loops 99999999999999999999
 expect_error 2 "--jobs" hunt --segments 8 --loops 10 --seed 1 --jobs 0
-expect_error 2 "--out: cannot make the folder plain/sub: Not a directory" \
+expect_error 1 "--out: cannot make the folder plain/sub: Not a directory" \
     hunt --segments 8 --loops 10 --seed 1 --out plain/sub
-expect_error 2 "--out: cannot" hunt --segments 8 --loops 10 --seed 1 --out /proc/vorn-hunt
-expect_error 2 "--out: cannot write in the folder /proc/self" \
+expect_error 1 "--out: cannot" hunt --segments 8 --loops 10 --seed 1 --out /proc/vorn-hunt
+expect_error 1 "--out: cannot write in the folder /proc/self" \
     hunt --segments 8 --loops 10 --seed 1 --out /proc/self
 expect_error 2 "would be too long" hunt --segments 8 --loops 10 --seed 1 --out "$(printf 'd%.0s' $(seq 1 255))"
-expect_error 1 "--loops is required" hunt --segments 8
+expect_error 2 "--loops is required" hunt --segments 8
 "$CLI" hunt --help >"$tmp/out" 2>&1 || fail "hunt --help failed"
 grep -q -- "--shard" "$tmp/out" || fail "hunt --help lacks --shard"
 

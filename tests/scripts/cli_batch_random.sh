@@ -126,9 +126,9 @@ expect_error 2 "--threads" random 8 --threads 0
 expect_error 2 "--threads" random 8 --threads -1
 expect_error 2 "seed" random 5 --seed -1
 expect_error 2 "seed" random 5 --seed 4294967296
-expect_error 2 "SaveLacet Failed" random 5 --seed 1 -o plain/x.qv
-expect_error 2 "SaveLacet Failed" random 5 --seed 1 -o /proc/vorn/x.qv
-expect_error 1 "N is required" random
+expect_error 1 "SaveLacet Failed" random 5 --seed 1 -o plain/x.qv
+expect_error 1 "SaveLacet Failed" random 5 --seed 1 -o /proc/vorn/x.qv
+expect_error 2 "N is required" random
 "$CLI" random --help >"$tmp/out" 2>&1 || fail "random --help failed"
 grep -q -- "--seed" "$tmp/out" || fail "random --help lacks --seed"
 

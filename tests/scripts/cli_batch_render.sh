@@ -116,16 +116,16 @@ run_silent render --lengths 2,2,-2,-2 -o linked.svg
 [ "$(stat -c %a pictures/p.svg)" = 600 ] || fail "a 0600 picture became $(stat -c %a pictures/p.svg)"
 chmod 444 pictures/p.svg
 cp pictures/p.svg kept.svg
-expect_error 2 "cannot write linked.svg: access denied (error 5)" render --lengths 1,1,-1,-1 -o linked.svg
+expect_error 1 "cannot write linked.svg: access denied (error 5)" render --lengths 1,1,-1,-1 -o linked.svg
 cmp -s pictures/p.svg kept.svg || fail "a refused render changed a read-only picture"
 leftovers=$(find . -name '.~*' | wc -l)
 [ "$leftovers" -eq 0 ] || fail "$leftovers unfinished picture file(s) left"
 
 # Refusals: one line each.
 touch plain
-expect_error 2 "LoadLacet Failed 2" render missing.qv -o x.svg
-expect_error 2 "cannot write plain/x.svg: no such folder (error 3)" render --lengths 1,1,-1,-1 -o plain/x.svg
-expect_error 2 "cannot write /proc/vorn/x.png" render --lengths 1,1,-1,-1 -o /proc/vorn/x.png
+expect_error 1 "LoadLacet Failed 2" render missing.qv -o x.svg
+expect_error 1 "cannot write plain/x.svg: no such folder (error 3)" render --lengths 1,1,-1,-1 -o plain/x.svg
+expect_error 1 "cannot write /proc/vorn/x.png" render --lengths 1,1,-1,-1 -o /proc/vorn/x.png
 expect_error 2 "does not end in .svg or .png" render --lengths 1,1,-1,-1 -o x.jpg
 expect_error 2 "more than 8192 on a side" render --lengths 1000,1000,-1000,-1000 -o x.png
 expect_error 2 "would be 9021 x 22 pixels" render --lengths 9000,1,-9000,-1 --unit 1 -o x.svg
@@ -134,9 +134,9 @@ expect_error 2 "unit" render --lengths 1,1,-1,-1 --unit 1001 -o x.svg
 expect_error 2 "--square 2: the loop has 2 squares, numbered from 0 to 1" \
     render --lengths 2,2,-2,-2 --square 2 -o x.svg
 expect_error 2 "not valid" render --lengths 2,2,-1,-3 --square 0 -o x.svg
-expect_error 1 "excludes" render --lengths 2,2,-2,-2 --square 0 --all-squares -o x.svg
-expect_error 1 "output is required" render --lengths 2,2,-2,-2
-expect_error 1 "--lengths or a loop file FILE.qv is required" render -o x.svg
+expect_error 2 "excludes" render --lengths 2,2,-2,-2 --square 0 --all-squares -o x.svg
+expect_error 2 "output is required" render --lengths 2,2,-2,-2
+expect_error 2 "--lengths or a loop file FILE.qv is required" render -o x.svg
 [ ! -e x.svg ] && [ ! -e x.png ] || fail "a refused render wrote a picture"
 "$CLI" render --help >"$tmp/out" 2>&1 || fail "render --help failed"
 grep -q -- "--all-squares" "$tmp/out" || fail "render --help lacks --all-squares"

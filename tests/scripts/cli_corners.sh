@@ -24,5 +24,5 @@ loop="6,3,-2,2,-4,-5,3,1,-3"
 "$CLI" corners --json --threads 8 --lengths "$loop" >"$tmp/many" 2>/dev/null || fail "corners --threads 8"
 cmp -s "$tmp/one" "$tmp/many" || fail "corners: --threads 8 differs from --threads 1"
 
-expect_error 1 "lengths" corners
+expect_error 2 "lengths" corners
 finish "all corners checks passed"

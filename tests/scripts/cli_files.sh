@@ -26,7 +26,7 @@ lattice points: 9
 hits:
 squares: 4" info six.qv
 expect_out "0 0 1 0 1 1 0 1" squares "$FIXTURES/unit_square.qv"
-expect_out '{"lengths":[1,1,-1,-1],"auto_added":[false,false,false,false],"end":[0,0],"closed":true,"valid":true,"points":5,"hits":[],"square_count":1}' \
+expect_out '{"lengths":[1,1,-1,-1],"auto_added":[false,false,false,false],"end":[0,0],"closed":true,"valid":true,"points":5,"hits":[],"square_count":1,"complete":true}' \
     info "$FIXTURES/unit_square.qv" --json
 
 # 0x00 and 0x80 load as 1, 0x7F as 127, 0xFF as -127, 0x81 as -1; the open
@@ -44,7 +44,7 @@ expect_error_line 2 "vorn-cli: Error: SaveLacet Failed: segment 1 has the length
 expect_error_line 2 "vorn-cli: Error: SaveLacet Failed: segment 0 has the length -128, a file holds -127 to 127" \
     write --lengths -128 -o six.qv
 [ "$(hex six.qv)" = "03" ] || fail "a refused save changed six.qv: $(hex six.qv)"
-expect_error_line 2 "vorn-cli: Error: SaveLacet Failed 3" write --lengths 1,1 -o "$tmp/no/such/folder.qv"
+expect_error_line 1 "vorn-cli: Error: SaveLacet Failed 3" write --lengths 1,1 -o "$tmp/no/such/folder.qv"
 expect_error_line 2 "vorn-cli: Error: SaveLacet Failed: the path is too long" \
     write --lengths 1,1 -o "$tmp/$(printf 'x%.0s' $(seq 1 300)).qv"
 expect_error_line 2 "vorn-cli: --lengths: '2x' is not a whole number" write --lengths 2x -o bad.qv
@@ -68,27 +68,28 @@ chmod 600 real/a.qv
 expect_out "" write --lengths 1,1,-1,-1 -o real/a.qv
 [ "$(stat -c %a real/a.qv)" = 600 ] || fail "a 0600 file became $(stat -c %a real/a.qv)"
 chmod 444 real/a.qv
-expect_error_line 2 "vorn-cli: Error: SaveLacet Failed 5" write --lengths 2,2,-2,-2 -o real/a.qv
+expect_error_line 1 "vorn-cli: Error: SaveLacet Failed 5" write --lengths 2,2,-2,-2 -o real/a.qv
 [ "$(hex real/a.qv)" = "01 01 81 81" ] || fail "a refused save changed real/a.qv"
 [ "$(stat -c %a real/a.qv)" = 444 ] || fail "a refused save changed the mode of real/a.qv"
 chmod 600 real/a.qv
 
-# Loads that fail: the box's caption and text, exit 2.
+# Loads that fail: the box's caption and text; exit 1 when the file cannot
+# be read, 2 when what it holds (or its name) cannot be used.
 : >empty.qv
 expect_error_line 2 "vorn-cli: Error: The File es empty." info empty.qv
-expect_error_line 2 "vorn-cli: Error: LoadLacet Failed 2" info missing.qv
-expect_error_line 2 "vorn-cli: Error: LoadLacet Failed 3" squares no/such/folder.qv
-expect_error_line 2 "vorn-cli: Error: LoadLacet Failed 5" info "$tmp"
+expect_error_line 1 "vorn-cli: Error: LoadLacet Failed 2" info missing.qv
+expect_error_line 1 "vorn-cli: Error: LoadLacet Failed 3" squares no/such/folder.qv
+expect_error_line 1 "vorn-cli: Error: LoadLacet Failed 5" info "$tmp"
 expect_error_line 2 "vorn-cli: Error: LoadLacet Failed: the path is too long" \
     info "$tmp/$(printf 'y%.0s' $(seq 1 300)).qv"
 
-# Usage errors: exit 1.
+# Usage errors are bad input: exit 2.
 "$CLI" info >/dev/null 2>&1
-[ $? -eq 1 ] || fail "info without any loop did not exit 1"
+[ $? -eq 2 ] || fail "info without any loop did not exit 2"
 "$CLI" info six.qv --lengths 1,1 >/dev/null 2>&1
-[ $? -eq 1 ] || fail "a file and --lengths together did not exit 1"
+[ $? -eq 2 ] || fail "a file and --lengths together did not exit 2"
 "$CLI" write --lengths 1,1 >/dev/null 2>&1
-[ $? -eq 1 ] || fail "write without -o did not exit 1"
+[ $? -eq 2 ] || fail "write without -o did not exit 2"
 
 # No log file unless asked for; with --log, vorn-cli.log in the current folder.
 [ ! -e vorn-cli.log ] || fail "vorn-cli wrote a log without --log"

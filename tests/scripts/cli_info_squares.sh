@@ -29,7 +29,7 @@ hits:
 squares: 2" info --lengths 2,1,-2
 
 # Two closing segments, the last of which runs into the third segment.
-expect_out '{"lengths":[2,1,-3,2,1,-3],"auto_added":[false,false,false,false,true,true],"end":[0,0],"closed":true,"valid":false,"points":13,"hits":[5],"square_count":5}' \
+expect_out '{"lengths":[2,1,-3,2,1,-3],"auto_added":[false,false,false,false,true,true],"end":[0,0],"closed":true,"valid":false,"points":13,"hits":[5],"square_count":5,"complete":true}' \
     info --lengths 2,1,-3,2 --json
 
 # Open chains are left open and still searched; two segments are never closed.
@@ -77,7 +77,7 @@ expect_out "0 0 1 0 1 1 0 1
 1 1 2 1 2 2 1 2
 1 1 1 2 0 2 0 1" squares --lengths " 1, 1,+1,1,-2,-2"
 
-expect_out '{"lengths":[1,1,-1,-1],"auto_added":[false,false,false,false],"end":[0,0],"closed":true,"valid":true,"points":5,"hits":[],"square_count":1,"squares":[[0,0,1,0,1,1,0,1]]}' \
+expect_out '{"lengths":[1,1,-1,-1],"auto_added":[false,false,false,false],"end":[0,0],"closed":true,"valid":true,"points":5,"hits":[],"square_count":1,"complete":true,"squares":[[0,0,1,0,1,1,0,1]]}' \
     squares --lengths 1,1,-1,-1 --json
 
 expect_out "" squares --lengths 5
@@ -107,10 +107,10 @@ expect_error 2 "not expected" info --lengths 1,1 --frob
 expect_error 2 "lattice points" info --lengths 2000000000,1
 expect_error 2 "not a whole number" info --lengths "$(printf '1,2\n3')"
 
-# Usage errors: exit 1.
-expect_error 1 "subcommand" 
-expect_error 1 "lengths" info
-expect_error 1 "lengths" squares --json
+# Usage errors are bad input too: exit 2.
+expect_error 2 "subcommand"
+expect_error 2 "lengths" info
+expect_error 2 "lengths" squares --json
 
 # Help and version.
 "$CLI" --help >"$tmp/out" 2>&1 || fail "--help exited $?"

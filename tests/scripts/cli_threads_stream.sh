@@ -71,8 +71,8 @@ PY
 fi
 
 # Bad counts: exit 2, one line.
-expect_error 2 "not in range" info --threads 0 --lengths 1,1,-1,-1
-expect_error 2 "not in range" squares --threads 257 --lengths 1,1,-1,-1
+expect_error 2 "--threads: 0 is below 1" info --threads 0 --lengths 1,1,-1,-1
+expect_error 2 "--threads: 257 is above 256" squares --threads 257 --lengths 1,1,-1,-1
 expect_error 2 "threads" squares --threads x --lengths 1,1,-1,-1
 VORN_THREADS=lots "$CLI" info --lengths 1,1,-1,-1 >"$tmp/out" 2>"$tmp/err"
 rc=$?
