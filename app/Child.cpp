@@ -11,6 +11,7 @@
 #include "loop/LacetCarre.h"
 #include "loop/LacetFile.h"
 #include "loop/Messages.h"
+#include "resources/Resources.h"
 
 #include <cstring>
 #include <new>
@@ -114,6 +115,19 @@ void DocModified(HWND hwnd, Record* MDIInfo, LPARAM lParam)
     SetWindowTextA(hwnd, title.c_str());
 }
 
+// The "Édition" items, greyed when there is nothing to undo or to redo. The
+// menus are shared by every document: set from the active one when the menu
+// bar opens and when a document is activated.
+void RefreshEditionItems(Record* MDIInfo)
+{
+    const vorn::History& history = (*MDIInfo)().Historique;
+    const bool idle = !MDIInfo->Busy;
+    EnableMenuItem(hMenuFrameChild, vorn::IDM_UNDO,
+                   MF_BYCOMMAND | (idle && history.CanUndo() ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(hMenuFrameChild, vorn::IDM_REDO,
+                   MF_BYCOMMAND | (idle && history.CanRedo() ? MF_ENABLED : MF_GRAYED));
+}
+
 // The "Carré" items, rewritten by position when the menu bar is opened, by
 // the mouse or from the keyboard.
 void RefreshCarreItems(Record* MDIInfo)
@@ -167,6 +181,7 @@ std::string ReadTitle(HWND window)
 
 void MarkSaved(HWND window, MDIData<Lacet>* record)
 {
+    (*record)().Historique.MarkSaved();
     record->DocModified = false;
     std::string title = ReadTitle(window);
     if (!title.empty() && title.back() == '*') {
@@ -202,6 +217,9 @@ SaveResult SaveDocument(HWND window, MDIData<Lacet>* record)
         ShowModifiedMark(window, record);
         return SaveResult::Failed;
     }
+    // Undoing back to this loop is back to the file (before a random loop,
+    // too, which saves first and is then one step away).
+    (*record)().Historique.MarkSaved();
     return SaveResult::Written;
 }
 
@@ -241,6 +259,7 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return DefMDIChildProcA(hwnd, msg, wParam, lParam);
         case WM_MDIACTIVATE:
             if (reinterpret_cast<HWND>(lParam) == hwnd) {
+                RefreshEditionItems(MDIInfo);
                 SendMessageA(hdMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(hMenuFrameChild),
                              reinterpret_cast<LPARAM>(hMenuChild));
             } else {
@@ -265,6 +284,7 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_SYSCOMMAND:
             if (wParam == (SC_MOUSEMENU | HTMENU) || wParam == SC_KEYMENU) {
                 RefreshCarreItems(MDIInfo);
+                RefreshEditionItems(MDIInfo);
             }
             return DefMDIChildProcA(hwnd, msg, wParam, lParam);
         case WM_DOCMODIFIED:

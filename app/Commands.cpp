@@ -137,6 +137,8 @@ void RandomLoop(HWND hwnd, Record* MDIInfo, RandomKind kind)
         _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
         return;
     }
+    // The new loop is one step of the history: undo brings the old one back.
+    vorn::EditRecord record(loop, vorn::EditKind::Random);
     MDIInfo->Busy = true;
     const vorn::Generation made = kind == RandomKind::Walk ? vorn::GenerateRandomLoop(hwnd, loop, n)
                                                            : vorn::GenerateValidLoop(hwnd, loop, n);
@@ -240,6 +242,16 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARA
             return 1;
         case IDM_RANDOMVALID:
             RandomLoop(hwnd, MDIInfo, RandomKind::Valid);
+            return 1;
+        case IDM_UNDO:
+            if (!MDIInfo->Busy) {
+                UndoEdit(loop);
+            }
+            return 1;
+        case IDM_REDO:
+            if (!MDIInfo->Busy) {
+                RedoEdit(loop);
+            }
             return 1;
         default:
             return 0;

@@ -113,13 +113,12 @@ Ligne* Lacet::GetLast()
     return pLast;
 }
 
-void DestroyLacet(Lacet* pLacet)
-{
-    auto& loops = LoopsBeingDestroyed();
-    loops.push_back(pLacet);
+namespace {
 
-    // Take the focus off our segment windows while the chain is still whole,
-    // so that no window dies holding it; the document window keeps it.
+// Takes the focus off the loop's segment windows while the chain is still
+// whole, so that no window dies holding it; the document window keeps it.
+void FocusOffSegments(Lacet* pLacet)
+{
     HWND focus = GetFocus();
     if (focus != nullptr && pLacet->HandleParent != nullptr) {
         for (Ligne* p = pLacet->pFirst; p != nullptr; p = p->pNext) {
@@ -129,6 +128,31 @@ void DestroyLacet(Lacet* pLacet)
             }
         }
     }
+}
+
+}  // namespace
+
+vorn::ChainRebuild::ChainRebuild(Lacet* pLacet) : lacet_(pLacet)
+{
+    LoopsBeingDestroyed().push_back(lacet_);
+    FocusOffSegments(lacet_);
+    // Every entry may point at a segment about to go; the update after the
+    // rebuild lists them again.
+    lacet_->ListLigne.clear();
+}
+
+vorn::ChainRebuild::~ChainRebuild()
+{
+    auto& loops = LoopsBeingDestroyed();
+    loops.erase(std::find(loops.begin(), loops.end(), lacet_));
+}
+
+void DestroyLacet(Lacet* pLacet)
+{
+    auto& loops = LoopsBeingDestroyed();
+    loops.push_back(pLacet);
+
+    FocusOffSegments(pLacet);
 
     // Every entry would point at a destroyed segment; emptied at once
     // rather than one removal per segment.

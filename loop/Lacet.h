@@ -7,6 +7,7 @@
 // (UnitX * x + StartX, UnitY * y + StartY) of the document window.
 #pragma once
 
+#include "loop/History.h"
 #include "platform/win32.h"
 #include "squares/CarreFunctions.h"
 #include "squares/SquareList.h"
@@ -98,6 +99,9 @@ public:
     // user's Cancel): ListCarre holds only the squares found until then. The
     // next search that runs to its end clears it.
     bool SearchStopped = false;
+    // The user's changes of the chain, for undo and redo (loop/History.h).
+    // A new loop, and a loaded one, start with none.
+    vorn::History Historique;
 
     Lacet();
     ~Lacet();
@@ -201,7 +205,22 @@ void FocusLigne(Ligne* ligne);
 // from the progress callback) is forgotten by the search; ~Lacet calls it.
 void ForgetLacet(const Lacet* pLacet);
 
-// True while DestroyLacet is emptying `pLacet`.
+// True while DestroyLacet is emptying `pLacet`, or a ChainRebuild is open
+// on it.
 bool IsBeingDestroyed(const Lacet* pLacet);
+
+// Open while a chain's segments are replaced in place (undo and redo): the
+// focus, should one of its segment windows hold it, waits in the document
+// window, whose focus handling leaves the half-built chain alone meanwhile.
+class ChainRebuild {
+public:
+    explicit ChainRebuild(Lacet* pLacet);
+    ~ChainRebuild();
+    ChainRebuild(const ChainRebuild&) = delete;
+    ChainRebuild& operator=(const ChainRebuild&) = delete;
+
+private:
+    Lacet* lacet_;
+};
 
 }  // namespace vorn

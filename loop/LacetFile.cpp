@@ -157,7 +157,9 @@ bool LoadLacet(char* path, Lacet& lacet)
     buffer.reset();
 
     lacet.UpDateLacet();
-    // The update marked the document modified; it is as on disk.
+    // The update marked the document modified; it is as on disk, and
+    // nothing before it can be undone.
+    lacet.Historique.Clear();
     SendMessageA(lacet.HandleParent, WM_DOCMODIFIED, 0, 0);
     return true;
 }

@@ -86,6 +86,7 @@ Lacet* Ligne::LacetOwner()
 void Ligne::Ajouter()
 {
     Lacet* lacet = pLacet;
+    vorn::EditRecord record(*lacet, vorn::EditKind::Insert);
     if (this == lacet->pLast) {
         Ligne* t2 = new Ligne(lacet, this, nullptr, 1);
         lacet->SetLast(t2);
@@ -103,6 +104,9 @@ void Ligne::Ajouter()
 void Ligne::Supprimer()
 {
     Lacet* lacet = pLacet;
+    // Stores the step once this segment is gone, the focus moved on and the
+    // loop updated.
+    vorn::EditRecord record(*lacet, vorn::EditKind::Remove);
     Ligne* p = pPrev;
     Ligne* n = pNext;
 

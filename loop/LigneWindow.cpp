@@ -3,12 +3,17 @@
 #include "diag/MsgBox.h"
 #include "loop/Lacet.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 namespace {
 
 constexpr const char* kLigneClass = "Vorn Ligne";
+
+// Ctrl and the wheel never take the unit below this many pixels by steps of
+// 5; a smaller unit (a fitted view) steps by 1.
+constexpr int kWheelFloor = 20;
 
 // A collapsed segment does not keep the focus: it goes to the next segment,
 // or round to the first one unless that one is collapsed too, in which case
@@ -102,18 +107,22 @@ LRESULT Keys(Ligne* LigneInfo, Lacet* LacetInfo, WPARAM key)
     if (LigneInfo->Collapsed || LigneInfo->AutoAdded) {
         return 0;
     }
+    bool forward;
     switch (key) {
         case VK_RIGHT:
         case VK_UP:
-            StepLength(LigneInfo, true);
+            forward = true;
             break;
         case VK_LEFT:
         case VK_DOWN:
-            StepLength(LigneInfo, false);
+            forward = false;
             break;
         default:
             return 0;
     }
+    vorn::EditRecord record(*LacetInfo, vorn::EditKind::Length,
+                            vorn::IndexOf(*LacetInfo, LigneInfo));
+    StepLength(LigneInfo, forward);
     // The update may drop closing segments; this one is a user segment and
     // stays, but nothing of it is used afterwards.
     LacetInfo->UpDateLacet();
@@ -124,16 +133,23 @@ LRESULT Wheel(Ligne* LigneInfo, Lacet* LacetInfo, WPARAM wParam)
 {
     const bool forward = HIWORD(wParam) / 120 == 1;
     if ((GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0) {
-        if (forward) {
-            LacetInfo->UnitX = vorn::AddSaturated(LacetInfo->UnitX, 5);
-            LacetInfo->UnitY = vorn::AddSaturated(LacetInfo->UnitY, -5);
+        if (LacetInfo->UnitX >= 1 && LacetInfo->UnitX < kWheelFloor) {
+            // Below the wheel's floor (a view fitted to a big loop) the unit
+            // goes one pixel at a time, up to the floor and down to 1.
+            LacetInfo->UnitX = forward ? LacetInfo->UnitX + 1 : std::max(1, LacetInfo->UnitX - 1);
+            LacetInfo->UnitY = -LacetInfo->UnitX;
         } else {
-            LacetInfo->UnitX = vorn::AddSaturated(LacetInfo->UnitX, -5);
-            LacetInfo->UnitY = vorn::AddSaturated(LacetInfo->UnitY, 5);
-        }
-        if (LacetInfo->UnitX < 20) {
-            LacetInfo->UnitX = 20;
-            LacetInfo->UnitY = -20;
+            if (forward) {
+                LacetInfo->UnitX = vorn::AddSaturated(LacetInfo->UnitX, 5);
+                LacetInfo->UnitY = vorn::AddSaturated(LacetInfo->UnitY, -5);
+            } else {
+                LacetInfo->UnitX = vorn::AddSaturated(LacetInfo->UnitX, -5);
+                LacetInfo->UnitY = vorn::AddSaturated(LacetInfo->UnitY, 5);
+            }
+            if (LacetInfo->UnitX < kWheelFloor) {
+                LacetInfo->UnitX = kWheelFloor;
+                LacetInfo->UnitY = -kWheelFloor;
+            }
         }
         LacetInfo->UpDateLacet();
         return 0;
@@ -141,6 +157,8 @@ LRESULT Wheel(Ligne* LigneInfo, Lacet* LacetInfo, WPARAM wParam)
     if (LigneInfo->Collapsed || LigneInfo->AutoAdded) {
         return 0;
     }
+    vorn::EditRecord record(*LacetInfo, vorn::EditKind::Length,
+                            vorn::IndexOf(*LacetInfo, LigneInfo));
     StepLength(LigneInfo, forward);
     LacetInfo->UpDateLacet();
     return 0;

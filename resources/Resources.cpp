@@ -71,6 +71,13 @@ MenuTemplate MenuFrameChild()
                        MenuItemTemplate::item(IDM_RANDOM, "Lacet Aleatoire"),
                        MenuItemTemplate::item(IDM_RANDOMVALID, "Lacet Aleatoire valide"),
                    }));
+    // Popups 0 to 4 keep their places: start-up and the menu refresh find
+    // them by position.
+    m.items.push_back(MenuItemTemplate::popup(
+        "Édition", {
+                       MenuItemTemplate::item(IDM_UNDO, "Annuler\t(Ctrl+Z)"),
+                       MenuItemTemplate::item(IDM_REDO, "Rétablir\t(Ctrl+Y)"),
+                   }));
     return m;
 }
 
@@ -85,7 +92,8 @@ std::vector<ACCEL> MenuAccelerators()
         {V, 'C', IDM_HIDELIGNES},      {V, VK_F5, IDM_SHOWCARRE},
         {V, 'V', IDM_SHOWCARRE},       {V, VK_F3, IDM_NEXTCARRE},
         {V, 'S', IDM_NEXTCARRE},       {V, VK_F6, IDM_LOCKCARRE},
-        {V, 'B', IDM_LOCKCARRE},
+        {V, 'B', IDM_LOCKCARRE},       {V | FCONTROL, 'Z', IDM_UNDO},
+        {V | FCONTROL, 'Y', IDM_REDO}, {V | FCONTROL | FSHIFT, 'Z', IDM_REDO},
     };
 }
 

@@ -49,9 +49,14 @@ TEST_F(Resources, StartUpFindsTheWindowAndSquarePopupsByPosition)
 {
     const MenuTemplate* child = findMenu("MenuFrameChild");
     ASSERT_NE(child, nullptr);
-    ASSERT_EQ(child->items.size(), 5u);
-    EXPECT_EQ(child->items[2].text, "Carré");
-    EXPECT_EQ(child->items[3].text, "Fe&nêtres");
+    // Popups 0 to 4 at their places; the later ones after them.
+    const std::vector<std::string> popups = {"Fichier",   "Lignes",  "Carré",
+                                             "Fe&nêtres", "Options", "Édition"};
+    ASSERT_EQ(child->items.size(), popups.size());
+    for (std::size_t i = 0; i < popups.size(); ++i) {
+        EXPECT_EQ(child->items[i].kind, MenuItemTemplate::Kind::Popup) << i;
+        EXPECT_EQ(child->items[i].text, popups[i]) << i;
+    }
     // The square items are rewritten by position 0, 2, 3 around a separator.
     const auto& carre = child->items[2].children;
     ASSERT_EQ(carre.size(), 4u);
@@ -70,7 +75,7 @@ TEST_F(Resources, TheOptionsPopupOffersTheUnitsAndBothRandomLoops)
 {
     const MenuTemplate* child = findMenu("MenuFrameChild");
     ASSERT_NE(child, nullptr);
-    ASSERT_EQ(child->items.size(), 5u);
+    ASSERT_GT(child->items.size(), 4u);
     EXPECT_EQ(child->items[4].text, "Options");
     const auto& options = child->items[4].children;
     ASSERT_GE(options.size(), 3u);

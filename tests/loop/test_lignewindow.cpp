@@ -276,7 +276,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitInput{"TwoNotchesIsBackward", 50, Kind::Normal, 240, 45, -45},
                       UnitInput{"FromACollapsedSegment", 50, Kind::Collapsed, 120, 55, -55},
                       UnitInput{"FromAClosingSegment", 50, Kind::Closing, -120, 45, -45},
-                      UnitInput{"SaturatesHigh", INT_MAX - 2, Kind::Normal, 120, INT_MAX, INT_MIN}),
+                      UnitInput{"SaturatesHigh", INT_MAX - 2, Kind::Normal, 120, INT_MAX, INT_MIN},
+                      // Below the floor (a fitted view) the unit steps by one.
+                      UnitInput{"BelowTheFloorForward", 7, Kind::Normal, 120, 8, -8},
+                      UnitInput{"BelowTheFloorBackward", 7, Kind::Normal, -120, 6, -6},
+                      UnitInput{"UpToTheFloor", 19, Kind::Normal, 120, 20, -20},
+                      UnitInput{"NeverBelowOne", 1, Kind::Normal, -120, 1, -1},
+                      UnitInput{"NoUnitGoesToTheFloor", 0, Kind::Normal, 120, 20, -20}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SegmentWindow, KeyUpdatesAndRepaintsTheDocument)
