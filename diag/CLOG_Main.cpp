@@ -2,6 +2,11 @@
 
 #include "platform/win32.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -31,6 +36,44 @@ void writeFrame(std::ofstream& file, const std::string& text, std::time_t now)
     file << '\t' << rule << '\n' << std::flush;
     file << '\t' << text << ' ' << static_cast<long long>(now) << '\n' << std::flush;
     file << '\t' << rule << '\n' << std::flush;
+}
+
+// Opens `path` for the log, emptied, without ever following a link, and only
+// when it is a plain file of the log's own (a new one, or a regular file with
+// no other name): a link or a second name would empty somebody else's file.
+// A file the platform refuses (a read-only folder) is lost in silence, as
+// before; for the rest `why` says why the run goes without its log.
+bool openOwnFile(std::ofstream& file, const std::string& path, std::string& why)
+{
+    // Non-blocking, so that a named pipe of that name cannot hang the open.
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (err == ELOOP || (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
+            why = "is a symbolic link, which the log never follows";
+        } else if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            why = "is not a plain file";
+        }
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "is not a plain file";
+    } else if (st.st_nlink > 1) {
+        why = "has other names (hard links), whose file it would empty";
+    } else if (::ftruncate(fd, 0) == 0) {
+        // The stream takes this very file, whatever its name has become.
+        char self[48];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        file.open(self, std::ios::out | std::ios::binary);
+        if (!file.is_open()) {
+            why = "cannot be opened again through /proc";
+        }
+    }
+    ::close(fd);
+    return file.is_open();
 }
 
 }  // namespace
@@ -84,7 +127,11 @@ CLOG::CLOG(char* name, bool openFile)
         return;
     }
     // Text written with '\n' only: this platform's line end.
-    LogFile.open(logName + ".log", std::ios::out | std::ios::trunc | std::ios::binary);
+    std::string why;
+    if (!openOwnFile(LogFile, logName + ".log", why) && !why.empty()) {
+        std::fprintf(stderr, "%s: no log file in this run: %s.log %s\n", logName.c_str(),
+                     logName.c_str(), why.c_str());
+    }
     const std::time_t now = std::time(nullptr);
     writeFrame(LogFile, logName + startedAt(now), now);
 }

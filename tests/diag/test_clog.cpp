@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,6 +200,61 @@ TEST_F(LogFile, UnopenableFileLosesOnlyTheFile)
     const std::size_t before = CLOG::l_Msgs.str().size();
     log.Logger("tag") << "still kept";
     EXPECT_EQ(CLOG::l_Msgs.str().substr(before), "\ntag \t | still kept");
+}
+
+// The log never writes through a link nor into anything but a plain file of
+// its own: the run goes on without the file, keeps every entry in memory,
+// and says once on standard error why.
+TEST_F(LogFile, NeverWritesThroughALinkOrIntoAnotherFile)
+{
+    fs::create_directories(dir_ / "elsewhere");
+    const fs::path notes = dir_ / "elsewhere" / "notes";
+    std::ofstream(notes) << "my notes";
+    fs::create_symlink(notes, dir_ / "linked.log");
+    fs::create_symlink(dir_ / "elsewhere" / "none", dir_ / "dangling.log");
+    fs::create_hard_link(notes, dir_ / "hard.log");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.log").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder.log");
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"linked", "is a symbolic link, which the log never follows"},
+        {"dangling", "is a symbolic link, which the log never follows"},
+        {"hard", "has other names (hard links), whose file it would empty"},
+        {"pipe", "is not a plain file"},  // and the open does not wait for a reader
+        {"folder", "is not a plain file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        {
+            CLOG log(const_cast<char*>(c.name));
+            const std::size_t before = CLOG::l_Msgs.str().size();
+            log.Logger("tag") << "kept";
+            log.Logger("tag") << "kept too";
+            EXPECT_EQ(CLOG::l_Msgs.str().substr(before), "\ntag \t | kept\ntag \t | kept too");
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, std::string(c.name) + ": no log file in this run: " + c.name + ".log " +
+                           c.why + "\n");
+        EXPECT_EQ(readFile(notes), "my notes");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "none"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "linked.log"));
+    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.log"));
+
+    // A plain file of its own is emptied and written, with nothing said.
+    std::ofstream(dir_ / "own.log") << "yesterday";
+    testing::internal::CaptureStderr();
+    {
+        CLOG log(const_cast<char*>("own"));
+        log.Logger("tag") << "today";
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string own = readFile(dir_ / "own.log");
+    EXPECT_EQ(own.find("yesterday"), std::string::npos);
+    EXPECT_NE(own.find("tag \t | today"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- names

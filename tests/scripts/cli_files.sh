@@ -101,6 +101,19 @@ echo "yesterday" >vorn-cli.log
 expect_out "" write --lengths 1,1,-1,-1 -o logged.qv
 [ "$(cat vorn-cli.log)" = "yesterday" ] || fail "a run without --log touched vorn-cli.log"
 
+# A log name that is a link is never followed: the run works without its
+# log, says why once, and the file the link names is untouched.
+echo "my notes" >notes
+rm -f vorn-cli.log
+ln -s notes vorn-cli.log
+cli_ok --log write --lengths 1,1,-1,-1 -o linked.qv
+[ "$(cat notes)" = "my notes" ] || fail "--log wrote through the link vorn-cli.log"
+[ "$(cat "$tmp/err")" = "vorn-cli: no log file in this run: vorn-cli.log is a symbolic link, which the log never follows" ] ||
+    fail "--log through a link said: $(cat "$tmp/err")"
+[ "$(hex linked.qv)" = "01 01 81 81" ] || fail "the run without its log wrote $(hex linked.qv)"
+[ -L vorn-cli.log ] || fail "the link vorn-cli.log was replaced"
+rm vorn-cli.log
+
 # Leftovers: a save leaves no new file behind.
 leftovers=$(find . -name '.~*' | wc -l)
 [ "$leftovers" -eq 0 ] || fail "$leftovers unfinished save file(s) left"
