@@ -1,6 +1,7 @@
 #include "files/BrowseFolder.h"
 
 #include "diag/CLOG_Main.h"
+#include "diag/LogBytes.h"
 
 #include <cstring>
 
@@ -189,7 +190,7 @@ const char* FileI::GetData(const int& position, const int& length)
         CLOG::Instance(nullptr).Logger("GetData") << "Error";
         return nullptr;
     }
-    CLOG::Instance(nullptr).Logger("GetData") << "pDATA : " << static_cast<const char*>(pDATA);
+    CLOG::Instance(nullptr).Logger("GetData") << "pDATA : " << vorn::LogBytes(pDATA, read);
     return pDATA;
 }
 
@@ -210,7 +211,7 @@ const char* FileI::GetNextData()
         CLOG::Instance(nullptr).Logger("GetNextData") << "Error";
         return nullptr;
     }
-    CLOG::Instance(nullptr).Logger("GetNextData") << "pDATA : " << static_cast<const char*>(pDATA);
+    CLOG::Instance(nullptr).Logger("GetNextData") << "pDATA : " << vorn::LogBytes(pDATA, read);
     return pDATA;
 }
 
@@ -233,7 +234,7 @@ bool FileI::GetData(char*& buffer, const int& position, const int& length)
         logFailure(kReadFailed);
         return false;
     }
-    CLOG::Instance(nullptr).Logger("GetData") << static_cast<const char*>(buffer);
+    CLOG::Instance(nullptr).Logger("GetData") << vorn::LogBytes(buffer, read);
     return true;
 }
 

@@ -128,11 +128,11 @@ TEST_F(FileClasses, ReadsIntoTheObjectsBuffer)
     EXPECT_EQ(f.GetNextData(), nullptr);
     EXPECT_EQ(logged(), "");
 
-    // A zero byte ends the logged text.
+    // Every byte read is logged, a zero byte as "\x00".
     const char* block = f.GetData(0, 4);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::string(block, 4), std::string("ab\0c", 4));
-    EXPECT_EQ(logged(), "\nGetData \t | pDATA : ab");
+    EXPECT_EQ(logged(), "\nGetData \t | pDATA : ab\\x00c");
     EXPECT_EQ(f.DataLength, 4);
 
     markLog();
@@ -166,7 +166,7 @@ TEST_F(FileClasses, ReadsIntoTheCallersBuffer)
     char* buffer = nullptr;
     ASSERT_TRUE(f.GetData(buffer, 0, 4));
     EXPECT_EQ(std::string(buffer, 5), std::string("xy\0z\0", 5));
-    EXPECT_EQ(logged(), "\nGetData \t | xy");
+    EXPECT_EQ(logged(), "\nGetData \t | xy\\x00z");
     // A second call releases the first buffer itself.
     ASSERT_TRUE(f.GetData(buffer, 3, 8));
     EXPECT_STREQ(buffer, "z");

@@ -2,10 +2,12 @@
 // every failure's box, with the old file kept whatever goes wrong.
 #include "ChainHelpers.h"
 #include "diag/CLOG_Main.h"
+#include "diag/LogBytes.h"
 #include "loop/LacetFile.h"
 #include "loop/Messages.h"
 #include "platform/core/filefaults.h"
 #include "platform/headless/HeadlessHost.h"
+#include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,27 @@ TEST_F(LoopFiles, EveryByteValueLoads)
         EXPECT_EQ(lacet.pFirst->pPrev, nullptr);
     }
     EXPECT_TRUE(host_->boxes().empty());
+}
+
+// The log is text: a file of every byte value leaves an entry of valid
+// UTF-8 (the whole file, zero bytes included) that reads back byte for byte.
+TEST_F(LoopFiles, TheLogOfAnyFileIsTextThatReadsBack)
+{
+    std::string all;
+    for (unsigned b = 0; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    writeBytes(path("all.qv"), all);
+    const std::size_t before = CLOG::l_Msgs.str().size();
+    Lacet lacet;
+    ASSERT_TRUE(load(path("all.qv"), lacet));
+    const std::string entry = CLOG::l_Msgs.str().substr(before);
+    const std::string head = "\nGetData \t | ";
+    ASSERT_EQ(entry.rfind(head, 0), 0u) << entry;
+    EXPECT_TRUE(vorn::text::ValidUtf8(entry));
+    std::string back;
+    ASSERT_TRUE(vorn::ReadLogBytes(entry.substr(head.size()), back));
+    EXPECT_EQ(back, all);
 }
 
 TEST_F(LoopFiles, OneSegmentLoop)
@@ -411,8 +434,7 @@ TEST_F(LoopFiles, SaveReplacesAndLogsSetData)
     const std::size_t loadStart = CLOG::l_Msgs.str().size();
     Lacet loaded;
     ASSERT_TRUE(load(path("l.qv"), loaded));
-    EXPECT_EQ(CLOG::l_Msgs.str().substr(loadStart),
-              "\nGetData \t | " + bytes({0x01, 0x01, 0x81, 0x81}));
+    EXPECT_EQ(CLOG::l_Msgs.str().substr(loadStart), "\nGetData \t | \\x01\\x01\\x81\\x81");
 }
 
 TEST_F(LoopFiles, SaveKeepsTheFilesPermissions)
