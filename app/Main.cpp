@@ -243,7 +243,9 @@ bool StartUp(HINSTANCE hInstance, int nCmdShow)
 
 void OpenCommandLine(char* cmdLine)
 {
-    if (cmdLine != nullptr && std::strlen(cmdLine) > 4) {
+    // Any file named opens or says why it cannot: a name of one or two
+    // characters ("\"ab\"" is 4 long) is a file name like any other.
+    if (cmdLine != nullptr && cmdLine[0] != '\0') {
         SendMessageA(hdFrame, WM_OPENCMDLINE, 0, reinterpret_cast<LPARAM>(cmdLine));
     }
 }

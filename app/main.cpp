@@ -2,6 +2,7 @@
 // WinMain with the command line that the platform would pass, the loop file
 // named as the first argument in double quotes.
 #include "app/Main.h"
+#include "loop/Trace.h"
 #include "platform/qt/QtSession.h"
 #include "platform/win32.h"
 
@@ -18,12 +19,13 @@ namespace {
 void Usage(std::FILE* out)
 {
     std::fprintf(out,
-                 "Usage: vorn [FILE.qv]\n"
+                 "Usage: vorn [--no-trace] [FILE.qv]\n"
                  "Editor of closed rectilinear loops on a square lattice and finder of the\n"
                  "squares whose corners are lattice points of the loop.\n"
-                 "  FILE.qv    a loop file to open at start-up\n"
-                 "  --help     show this help and exit\n"
-                 "  --version  show the version and exit\n");
+                 "  FILE.qv     a loop file to open at start-up\n"
+                 "  --no-trace  write no trace lines on standard output\n"
+                 "  --help      show this help and exit\n"
+                 "  --version   show the version and exit\n");
 }
 
 }  // namespace
@@ -32,6 +34,7 @@ int main(int argc, char** argv)
 {
     const char* file = nullptr;
     bool optionsEnded = false;
+    bool trace = true;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!optionsEnded && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
@@ -41,6 +44,12 @@ int main(int argc, char** argv)
         if (!optionsEnded && std::strcmp(arg, "--version") == 0) {
             std::printf("vorn %s\n", VORN_VERSION);
             return 0;
+        }
+        if (!optionsEnded && std::strcmp(arg, "--no-trace") == 0) {
+            // Started from the desktop, the trace would only fill the
+            // session's log.
+            trace = false;
+            continue;
         }
         if (!optionsEnded && std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
@@ -58,6 +67,7 @@ int main(int argc, char** argv)
         file = arg;
     }
 
+    SetTraceEnabled(trace);
     vorn::platform::qt::QtSession session(argc, argv);
     session.setDesktopEntry(VORN_APP_ID);
     // As the platform passes it: the program's own name left out, the file in

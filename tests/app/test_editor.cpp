@@ -141,18 +141,42 @@ TEST_F(Editor, AnUnquotedCommandLineLosesItsEndsAndFailsWithTheLoadersBoxes)
     EXPECT_TRUE(BoxShown("LoadLacet Failed"));
 }
 
-TEST_F(Editor, ShortCommandLinesAreIgnoredAndLongPathsRefusedWhole)
+// Every file named on the command line opens, or gets the boxes of any file
+// that cannot be opened: short names too. A path too long is refused whole.
+TEST_F(Editor, ShortNamesOpenAndLongPathsAreRefusedWhole)
 {
-    char shortLine[] = "\"a\"";
-    vorn::OpenCommandLine(shortLine);
+    WriteLoop("ab", {0x01, 0x01, 0x81, 0x81});
+    const path cwd = apptest::fs::current_path();
+    apptest::fs::current_path(dir);
+    char two[] = "\"ab\"";
+    vorn::OpenCommandLine(two);
     Pump();
+    ASSERT_EQ(DocumentCount(), 1);
+    EXPECT_EQ(Title(Active()), "ab");
+    EXPECT_EQ(Lengths(Active()), (std::vector<int>{1, 1, -1, -1}));
     EXPECT_TRUE(host.boxes().empty());
+
+    for (const char* missing : {"\"a\"", "\"\"", "x"}) {
+        SCOPED_TRACE(missing);
+        const std::size_t from = host.boxes().size();
+        std::string line = missing;
+        vorn::OpenCommandLine(line.data());
+        Pump();
+        EXPECT_EQ(DocumentCount(), 1);
+        ASSERT_EQ(host.boxes().size(), from + 3);
+        EXPECT_EQ(host.boxes()[from].text.rfind("LoadLacet Failed ", 0), 0u);
+        EXPECT_EQ(host.boxes()[from + 1].text, "LoadLacet Failed");
+        EXPECT_EQ(host.boxes()[from + 2].text.rfind("CreateMDIChild Faild ", 0), 0u);
+    }
+    apptest::fs::current_path(cwd);
+
+    const std::size_t from = host.boxes().size();
     std::string tooLong = "\"/" + std::string(300, 'x') + ".qv\"";
     SendMessageA(hdFrame, WM_OPENCMDLINE, 0, reinterpret_cast<LPARAM>(tooLong.c_str()));
     Pump();
-    EXPECT_EQ(DocumentCount(), 0);
-    ASSERT_EQ(host.boxes().size(), 1u);
-    EXPECT_EQ(host.boxes()[0].text.rfind("Chemin trop long", 0), 0u);
+    EXPECT_EQ(DocumentCount(), 1);
+    ASSERT_EQ(host.boxes().size(), from + 1);
+    EXPECT_EQ(host.boxes()[from].text.rfind("Chemin trop long", 0), 0u);
 }
 
 TEST_F(Editor, OpenFromTheMenu)

@@ -104,7 +104,7 @@ if [[ -f "$desktop" ]]; then
     fi
     [[ -s "$work/dfv" ]] && fail "desktop-file-validate: $(cat "$work/dfv")"
     key() { sed -n "/^\[Desktop Entry\]/,/^\[/s/^$1=//p" "$desktop"; }
-    [[ "$(key Exec)" == "vorn %f" ]] || fail "Exec is '$(key Exec)'"
+    [[ "$(key Exec)" == "vorn --no-trace %f" ]] || fail "Exec is '$(key Exec)'"
     [[ "$(key Type)" == "Application" ]] || fail "Type is '$(key Type)'"
     [[ -n "$(key Name)" ]] || fail "no Name"
     [[ -n "$(key Comment)" ]] || fail "no Comment"

@@ -63,6 +63,42 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         sleep 0.1
     done
     import -window root "$VORN_SHOT" || true
+    # Started from a terminal, the editor writes its trace there.
+    grep -q "Ligne::Ligne" vorn.out || { echo "no trace on standard output" >&2; exit 1; }
+'
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    set -euo pipefail
+    export QT_QPA_PLATFORM=xcb
+    cd "$(dirname "$VORN_FILE")"
+    stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+
+    # --no-trace (as the desktop entry starts it): no trace at all; and a
+    # file of a two-letter name opens like any other (its load is in the log).
+    cp "$VORN_FILE" ab
+    rm -f vorn.log
+    "$VORN_BIN" --no-trace ab >quiet.out 2>quiet.err &
+    pid=$!
+    trap stop EXIT
+    win=""
+    for _ in $(seq 1 100); do
+        win="$(xdotool search --onlyvisible --name "^Vorn" 2>/dev/null | head -n 1 || true)"
+        [[ -n "$win" ]] && break
+        kill -0 "$pid" 2>/dev/null || { echo "vorn --no-trace exited early" >&2; cat quiet.err >&2; exit 1; }
+        sleep 0.1
+    done
+    sleep 2.5
+    xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+    sleep 0.5
+    # A save starts the next log entry, which puts the one of the load on disk.
+    xdotool key ctrl+s
+    for _ in $(seq 1 50); do
+        grep -qs "GetData" vorn.log && break
+        sleep 0.1
+    done
+    grep -qs "GetData" vorn.log || { echo "vorn --no-trace ab did not load ab" >&2; exit 1; }
+    sleep 0.5
+    [[ ! -s quiet.out ]] || { echo "--no-trace still traced: $(head -c 200 quiet.out)" >&2; exit 1; }
 '
 
 # The square on display is drawn dashed in pure blue.
