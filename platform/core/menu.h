@@ -63,6 +63,9 @@ char menuMnemonic(const std::string& text);
 void hostMenuItemHighlighted(HWND window, int item);
 // The toolkit closed the menu by itself (a click elsewhere).
 void hostMenuClosed(HWND window);
+// The toolkit opened drop-down `popup` of the bar by itself (the pointer went
+// over another title of the bar while a menu was open).
+void hostMenuPopupShown(HWND window, int popup);
 
 // ---- for the rest of the core
 // Takes the input that drives the menus before any accelerator or window sees

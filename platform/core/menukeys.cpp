@@ -398,6 +398,22 @@ void hostMenuClosed(HWND window)
     }
 }
 
+void hostMenuPopupShown(HWND window, int popup)
+{
+    MenuTracking& t = tracker().state;
+    if (t.window != window || !stillValid()) {
+        return;
+    }
+    const std::vector<MenuItemView> bar = barOf(window);
+    if (popup < 0 || static_cast<std::size_t>(popup) >= bar.size() ||
+        !opens(bar[static_cast<std::size_t>(popup)])) {
+        return;
+    }
+    t.popup = popup;
+    t.open = true;
+    t.item = -1;
+}
+
 // ---------------------------------------------------------------- for the core
 
 bool menuInputFilter(const MSG& m, KeyState keys)

@@ -7,6 +7,7 @@
 #include "platform/core/menu.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtWidgets.h"
+#include "platform/resources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,9 +19,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -238,6 +241,15 @@ void QtHost::windowCreated(const WindowState& state)
     switch (m.kind) {
         case Kind::Frame: {
             auto* w = new FrameWindow(*this, state.hwnd);
+            const QIcon icon = iconFor(state.icon);
+            if (!icon.isNull()) {
+                w->setWindowIcon(icon);
+                // Boxes, dialogs and windows without an icon of their own show
+                // the program's, never the toolkit's.
+                if (QApplication::windowIcon().isNull()) {
+                    QApplication::setWindowIcon(icon);
+                }
+            }
             m.outer = w;
             m.client = w->client();
             m.childContainer = w->client();
@@ -272,6 +284,8 @@ void QtHost::windowCreated(const WindowState& state)
         }
         case Kind::MdiChild: {
             auto* w = new MdiChild(*this, state.hwnd);
+            const QIcon icon = iconFor(state.icon);
+            w->setWindowIcon(!icon.isNull() ? icon : QApplication::windowIcon());
             if (auto* area = qobject_cast<MdiArea*>(container)) {
                 area->addSubWindow(w);
             }
@@ -399,9 +413,121 @@ void QtHost::apply(const WindowState& state, bool zOrderChanged, bool withInsets
         }
     }
     --applying_;
+    if (m->kind == Kind::MdiClient) {
+        updateScrollBars(state.hwnd, state.style);
+    }
     if (withInsets) {
         updateInsets(state.hwnd);
     }
+    // A document maximised or restored, or the frame's title merged with it.
+    if (m->kind == Kind::Frame) {
+        updateDocumentControls(state.hwnd);
+    } else if (m->kind == Kind::MdiChild) {
+        if (const Mirror* area = mirror(m->parent)) {
+            updateDocumentControls(area->parent);
+        }
+    }
+}
+
+void QtHost::updateScrollBars(HWND mdiClient, DWORD style)
+{
+    Mirror* m = mirror(mdiClient);
+    if (m == nullptr || m->outer == nullptr) {
+        return;
+    }
+    // The layer says which bars its documents need; Qt sizes them from the
+    // same places.
+    auto* area = static_cast<QMdiArea*>(m->outer.data());
+    ++applying_;
+    const auto mirrorBar = [area](QScrollBar* bar, bool shown, Qt::ScrollBarPolicy current,
+                                  void (QAbstractScrollArea::*setPolicy)(Qt::ScrollBarPolicy)) {
+        const Qt::ScrollBarPolicy want = shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        if (current == want) {
+            return;
+        }
+        if (!shown) {
+            // Once everything fits the view starts from here again; the
+            // documents stay where they are.
+            const bool blocked = bar->blockSignals(true);
+            bar->setValue(0);
+            bar->blockSignals(blocked);
+        }
+        (area->*setPolicy)(want);
+    };
+    mirrorBar(area->horizontalScrollBar(), (style & WS_HSCROLL) != 0,
+              area->horizontalScrollBarPolicy(),
+              &QAbstractScrollArea::setHorizontalScrollBarPolicy);
+    mirrorBar(area->verticalScrollBar(), (style & WS_VSCROLL) != 0, area->verticalScrollBarPolicy(),
+              &QAbstractScrollArea::setVerticalScrollBarPolicy);
+    --applying_;
+}
+
+void QtHost::updateDocumentControls(HWND frame)
+{
+    Mirror* m = mirror(frame);
+    if (m == nullptr || m->kind != Kind::Frame || m->outer == nullptr) {
+        return;
+    }
+    auto* window = static_cast<FrameWindow*>(m->outer.data());
+    const HWND document = mdiMaximizedDocumentOf(frame);
+    QIcon icon;
+    if (document != nullptr) {
+        icon = iconFor(queryWindowState(document).icon);
+        if (icon.isNull()) {
+            icon = QApplication::windowIcon();
+        }
+    }
+    ++applying_;
+    window->showDocumentControls(document, icon);
+    --applying_;
+    updateInsets(frame);
+}
+
+void QtHost::documentCommand(HWND document, WPARAM command)
+{
+    if (document == nullptr || queryWindowState(document).hwnd == nullptr ||
+        inputBlocked(document)) {
+        return;
+    }
+    HandlerScope scope(*this);
+    PostMessageA(document, WM_SYSCOMMAND, command, 0);
+    wake();
+}
+
+void QtHost::mdiScrolled(HWND mdiClient, int dx, int dy)
+{
+    if (applying_ != 0 || mirror(mdiClient) == nullptr) {
+        return;
+    }
+    HandlerScope scope(*this);
+    hostMdiScrolled(mdiClient, dx, dy);
+    wake();
+}
+
+QIcon QtHost::iconFor(HICON handle)
+{
+    if (handle == nullptr) {
+        return {};
+    }
+    auto it = icons_.find(handle);
+    if (it != icons_.end()) {
+        return it->second;
+    }
+    QIcon icon;
+    if (const IconGroup* group = iconGroupOf(handle)) {
+        for (const IconImage& image : group->images) {
+            QPixmap pixmap;
+            const bool loaded =
+                !image.png.empty() ? pixmap.loadFromData(image.png.data(),
+                                                         static_cast<uint>(image.png.size()), "PNG")
+                                   : pixmap.load(QString::fromStdString(image.path));
+            if (loaded) {
+                icon.addPixmap(pixmap);
+            }
+        }
+    }
+    icons_[handle] = icon;
+    return icon;
 }
 
 void QtHost::windowDestroyed(HWND hwnd)
@@ -447,6 +573,12 @@ void QtHost::updateInsets(HWND hwnd)
         insets.top = static_cast<FrameWindow*>(m->outer.data())->menuHeight();
     } else if (m->kind == Kind::MdiChild) {
         insets = static_cast<MdiChild*>(m->outer.data())->insets();
+    } else if (m->kind == Kind::MdiClient) {
+        // The documents live in the viewport: the scroll bars take their room.
+        auto* area = static_cast<QMdiArea*>(m->outer.data());
+        const QRect view = area->viewport()->geometry();
+        insets = RECT{view.left(), view.top(), area->width() - view.right() - 1,
+                      area->height() - view.bottom() - 1};
     } else {
         return;
     }
@@ -477,7 +609,8 @@ void QtHost::userMovedWindow(HWND hwnd, const QRect& rect)
 
 void QtHost::clientGeometryChanged(HWND hwnd)
 {
-    if (Mirror* m = mirror(hwnd); m && (m->kind == Kind::Frame || m->kind == Kind::MdiChild)) {
+    if (Mirror* m = mirror(hwnd);
+        m && (m->kind == Kind::Frame || m->kind == Kind::MdiChild || m->kind == Kind::MdiClient)) {
         updateInsets(hwnd);
     }
 }
@@ -769,7 +902,20 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || !isOurWindowWidget(widget)) {
+    if (widget == nullptr) {
+        return false;
+    }
+    if (!isOurWindowWidget(widget)) {
+        if (!isTrackedMenuWidget(widget)) {
+            return false;
+        }
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            return handleKey(widget, static_cast<QKeyEvent*>(event));
+        }
         return false;
     }
     switch (type) {
@@ -962,12 +1108,36 @@ void QtHost::rebuildMenuBar(HWND hwnd)
             } else if (item.kind == MenuItemView::Kind::Popup) {
                 auto* menu = new QMenu(fromUtf8(item.text), bar);
                 const HMENU sub = item.submenu;
+                const int index = static_cast<int>(bar->actions().size());
                 fillMenu(menu, sub, hwnd, 1);
                 // Filled again as it opens, so that it always shows the
                 // layer's current items.
-                connect(menu, &QMenu::aboutToShow, this, [this, menu, sub, hwnd] {
-                    if (mirror(hwnd) != nullptr) {
-                        fillMenu(menu, sub, hwnd, 1);
+                connect(menu, &QMenu::aboutToShow, this, [this, menu, sub, hwnd, index] {
+                    if (mirror(hwnd) == nullptr) {
+                        return;
+                    }
+                    fillMenu(menu, sub, hwnd, 1);
+                    // The pointer went over another title while the keyboard
+                    // drove a menu: the layer follows.
+                    if (applying_ == 0 && menuTracking().window == hwnd) {
+                        trackedMenu_ = menu;
+                        hostMenuPopupShown(hwnd, index);
+                    }
+                });
+                connect(menu, &QMenu::aboutToHide, this, [this, menu, hwnd] {
+                    // Closed by Qt itself (a click elsewhere) while the
+                    // keyboard drove it: the layer's menu ends too.
+                    if (applying_ == 0 && menu == trackedMenu_ && menuTracking().window == hwnd) {
+                        trackedMenu_ = nullptr;
+                        HandlerScope scope(*this);
+                        hostMenuClosed(hwnd);
+                        wake();
+                    }
+                });
+                connect(menu, &QMenu::hovered, this, [this, menu, hwnd](QAction* action) {
+                    if (applying_ == 0 && menu == trackedMenu_) {
+                        hostMenuItemHighlighted(hwnd,
+                                                static_cast<int>(menu->actions().indexOf(action)));
                     }
                 });
                 bar->addMenu(menu)->setEnabled(!item.grayed);
@@ -986,6 +1156,89 @@ void QtHost::rebuildMenuBar(HWND hwnd)
     frame->setMenuShown(source != nullptr);
     --applying_;
     updateInsets(hwnd);
+    // A menu the keyboard drives shows again over the new bar.
+    trackedMenu_ = nullptr;
+    if (menuTracking().window == hwnd) {
+        mirrorTracking(hwnd);
+    }
+}
+
+void QtHost::menuTrackingChanged(HWND hwnd)
+{
+    Mirror* m = mirror(hwnd);
+    if (m == nullptr || m->kind != Kind::Frame) {
+        return;
+    }
+    mirrorTracking(hwnd);
+}
+
+void QtHost::highlightBarTitle(QMenuBar* bar, QAction* title)
+{
+    // The bar highlights the title under the pointer while no drop-down is
+    // open: a move of the pointer over it (or off every title) is the one
+    // way to select a title without opening it.
+    const QRect at = title != nullptr ? bar->actionGeometry(title) : QRect();
+    const QPointF point = title != nullptr ? QPointF(at.center()) : QPointF(-10, -10);
+    QMouseEvent move(QEvent::MouseMove, point, bar->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+}
+
+void QtHost::mirrorTracking(HWND frame)
+{
+    Mirror* m = mirror(frame);
+    auto* window = m != nullptr ? static_cast<FrameWindow*>(m->outer.data()) : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    QMenuBar* bar = window->menuBar();
+    const MenuTracking t = menuTracking();
+    const QList<QAction*> titles = bar->actions();
+    QAction* title = (t.window == frame && t.popup >= 0 && t.popup < titles.size())
+                         ? titles.at(t.popup)
+                         : nullptr;
+    QMenu* wanted = (title != nullptr && t.open) ? title->menu() : nullptr;
+    ++applying_;
+    if (trackedMenu_ != nullptr && trackedMenu_ != wanted) {
+        trackedMenu_->hide();
+        trackedMenu_ = nullptr;
+    }
+    if (wanted == nullptr) {
+        highlightBarTitle(bar, title);
+    } else {
+        if (!wanted->isVisible()) {
+            // The bar opens its own drop-down: placed under its title, and
+            // the title shown pressed.
+            bar->setActiveAction(title);
+            if (!wanted->isVisible()) {
+                wanted->popup(bar->mapToGlobal(bar->actionGeometry(title).bottomLeft()));
+            }
+        }
+        trackedMenu_ = wanted;
+        const QList<QAction*> items = wanted->actions();
+        wanted->setActiveAction(t.item >= 0 && t.item < items.size() ? items.at(t.item) : nullptr);
+    }
+    --applying_;
+}
+
+bool QtHost::isTrackedMenuWidget(const QWidget* widget) const
+{
+    // While the keyboard drives a menu, its keys reach the layer even when
+    // Qt gives them to the drop-down it shows.
+    const HWND tracked = menuTracking().window;
+    if (tracked == nullptr || widget == nullptr) {
+        return false;
+    }
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if ((qobject_cast<const QMenu*>(w) != nullptr || qobject_cast<const QMenuBar*>(w)) &&
+            hwndOf(w) == tracked) {
+            return true;
+        }
+        if (qobject_cast<const QMenuBar*>(w) != nullptr) {
+            return hwndOf(w) == tracked;
+        }
+    }
+    return false;
 }
 
 void QtHost::fillMenu(QMenu* menu, HMENU source, HWND frame, int depth)

@@ -11,6 +11,7 @@
 #include "platform/win32.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class QMouseEvent;
@@ -54,6 +56,7 @@ public:
     void menuBarChanged(HWND hwnd) override;
     POINT cursorPos() override;
     RECT workArea() override;
+    void menuTrackingChanged(HWND hwnd) override;
 
     // ---- for main and the tests
     // The widget that stands for the window (the top-level window, the MDI
@@ -85,6 +88,12 @@ public:
     void buttonClicked(HWND hwnd);
     void mdiSubWindowActivated(HWND mdiClient, HWND child);
     void userChangedDocumentState(HWND hwnd, Qt::WindowStates state);
+    // A button or system-menu entry of a maximised document on the frame's bar.
+    void documentCommand(HWND document, WPARAM command);
+    // The MDI client's scroll bars moved its view by (dx, dy).
+    void mdiScrolled(HWND mdiClient, int dx, int dy);
+    // The images of a class icon as a Qt icon (null when it has none).
+    QIcon iconFor(HICON icon);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,6 +116,13 @@ private:
     void updateInsets(HWND hwnd);
     void rebuildMenuBar(HWND hwnd);
     void fillMenu(QMenu* menu, HMENU source, HWND frame, int depth);
+    // Shows the menu that the keyboard drives in the layer: the selected
+    // title of the bar, the open drop-down and its highlighted item.
+    void mirrorTracking(HWND frame);
+    void highlightBarTitle(QMenuBar* bar, QAction* title);
+    bool isTrackedMenuWidget(const QWidget* widget) const;
+    void updateDocumentControls(HWND frame);
+    void updateScrollBars(HWND mdiClient, DWORD style);
     void schedulePaint(HWND hwnd);
     void flushPaints();
     void paintTree(HWND hwnd);
@@ -131,6 +147,9 @@ private:
     bool woke_ = false;
     int handlerDepth_ = 0;
     QFont font_;
+    std::unordered_map<HICON, QIcon> icons_;
+    // The drop-down of the bar that the host opened for the keyboard.
+    QPointer<QMenu> trackedMenu_;
     friend class HandlerScope;
 };
 

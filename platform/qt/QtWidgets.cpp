@@ -3,8 +3,11 @@
 #include "platform/qt/QtHost.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QVariant>
 
 namespace vorn::platform::qt {
@@ -130,6 +133,76 @@ FrameWindow::FrameWindow(QtHost& host, HWND hwnd)
     menuBar_->setNativeMenuBar(false);
     menuBar_->hide();
     setFocusPolicy(Qt::StrongFocus);
+    // A maximised document shows no title bar of its own: its buttons are
+    // put on the menu bar (showDocumentControls).
+    setAttribute(Qt::WA_CanHostQMdiSubWindowTitleBar);
+
+    systemButton_ = new QToolButton(menuBar_);
+    systemButton_->setAutoRaise(true);
+    systemButton_->setFocusPolicy(Qt::NoFocus);
+    systemButton_->setPopupMode(QToolButton::InstantPopup);
+    systemButton_->setToolTip(QStringLiteral("Menu système"));
+    auto* systemMenu = new QMenu(systemButton_);
+    const auto command = [this](WPARAM sc) {
+        return [this, sc] { host_.documentCommand(document_, sc); };
+    };
+    connect(systemMenu->addAction(QStringLiteral("&Restaurer")), &QAction::triggered, this,
+            command(SC_RESTORE));
+    connect(systemMenu->addAction(QStringLiteral("Réd&uire")), &QAction::triggered, this,
+            command(SC_MINIMIZE));
+    systemMenu->addSeparator();
+    connect(systemMenu->addAction(QStringLiteral("&Fermer\tCtrl+F4")), &QAction::triggered, this,
+            command(SC_CLOSE));
+    systemMenu->addSeparator();
+    connect(systemMenu->addAction(QStringLiteral("Sui&vant\tCtrl+F6")), &QAction::triggered, this,
+            command(SC_NEXTWINDOW));
+    systemButton_->setMenu(systemMenu);
+    systemButton_->hide();
+
+    documentButtons_ = new QWidget(menuBar_);
+    auto* row = new QHBoxLayout(documentButtons_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    struct Button {
+        QStyle::StandardPixmap icon;
+        const char* tip;
+        WPARAM command;
+    };
+    for (const Button& b : {Button{QStyle::SP_TitleBarMinButton, "Réduire", SC_MINIMIZE},
+                            Button{QStyle::SP_TitleBarNormalButton, "Restaurer", SC_RESTORE},
+                            Button{QStyle::SP_TitleBarCloseButton, "Fermer", SC_CLOSE}}) {
+        auto* button = new QToolButton(documentButtons_);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(style()->standardIcon(b.icon, nullptr, button));
+        button->setToolTip(QString::fromUtf8(b.tip));
+        button->setObjectName(QString::fromUtf8(b.tip));
+        connect(button, &QToolButton::clicked, this, command(b.command));
+        row->addWidget(button);
+    }
+    documentButtons_->hide();
+    layoutChildren();
+}
+
+void FrameWindow::showDocumentControls(HWND document, const QIcon& icon)
+{
+    const bool shown = document != nullptr;
+    if (document == document_ && systemButton_->isVisible() == shown) {
+        return;
+    }
+    document_ = document;
+    if (shown) {
+        systemButton_->setIcon(icon);
+        menuBar_->setCornerWidget(systemButton_, Qt::TopLeftCorner);
+        menuBar_->setCornerWidget(documentButtons_, Qt::TopRightCorner);
+        systemButton_->show();
+        documentButtons_->show();
+    } else {
+        systemButton_->hide();
+        documentButtons_->hide();
+        menuBar_->setCornerWidget(nullptr, Qt::TopLeftCorner);
+        menuBar_->setCornerWidget(nullptr, Qt::TopRightCorner);
+    }
     layoutChildren();
 }
 
@@ -238,6 +311,12 @@ void MdiArea::resizeEvent(QResizeEvent* event)
 {
     QMdiArea::resizeEvent(event);
     host_.userMovedWindow(hwnd_, geometry());
+    host_.clientGeometryChanged(hwnd_);
+}
+
+void MdiArea::scrollContentsBy(int dx, int dy)
+{
+    host_.mdiScrolled(hwnd_, dx, dy);
 }
 
 MdiChild::MdiChild(QtHost& host, HWND hwnd)

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 namespace vorn::platform::qt {
@@ -65,6 +66,13 @@ public:
     // Height of the menu bar at the current width (0 when there is none).
     int menuHeight() const;
     void layoutChildren();
+    // While a document is maximised its system menu sits at the left end of
+    // the bar and its minimise, restore and close buttons at the right end;
+    // they are the host's, not items of the layer's menu. Null: none.
+    void showDocumentControls(HWND document, const QIcon& icon);
+    HWND documentWithControls() const { return document_; }
+    QToolButton* systemMenuButton() const { return systemButton_; }
+    QWidget* documentButtons() const { return documentButtons_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +86,9 @@ private:
     QMenuBar* menuBar_;
     ClientWidget* client_;
     bool menuShown_ = false;
+    HWND document_ = nullptr;
+    QToolButton* systemButton_ = nullptr;
+    QWidget* documentButtons_ = nullptr;
 };
 
 // A dialog of the layer (DialogBoxParamA). Its modal loop is the layer's;
@@ -116,6 +127,9 @@ public:
 protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The scroll bars move the documents through the layer, which places
+    // them (and may say that the bars are no longer needed).
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     QtHost& host_;
