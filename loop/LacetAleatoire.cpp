@@ -2,10 +2,11 @@
 // and steers clear of them and of boxed-in points; when no direction is left
 // for the drawn length, the whole attempt starts over with the next seed.
 //
-// An attempt is pure arithmetic on its own state (its generator and a hash
-// of its points), so attempts run without any segment or window, and side by
-// side on several threads; the loop is the first attempt in seed order that
-// finishes, and only its segments are ever built.
+// An attempt is pure arithmetic on its own state (its generator and a set
+// of its points that answers in constant time), so attempts run without any
+// segment or window, and side by side on several threads; the loop is the
+// first attempt in seed order that finishes, and only its segments are ever
+// built.
 #include "loop/LacetAleatoire.h"
 
 #include "loop/Trace.h"
@@ -151,15 +152,69 @@ private:
 
 // One attempt's working values: what the Parts' walk keeps in PathPoints and
 // in the statics of ContinuePossible, owned by the attempt.
+// The points of an attempt: those near the origin, where most attempts stay
+// (most end within a few dozen moves), in a bitmap small enough for the
+// processor's first cache; the others in the hash.
+class WalkPoints {
+public:
+    WalkPoints() : bits_(kSide * kSide / 64, 0) {}
+
+    void Clear()
+    {
+        for (std::uint32_t i : near_) {
+            bits_[i >> 6] = 0;
+        }
+        near_.clear();
+        far_.Clear();
+    }
+    bool Contains(int x, int y) const
+    {
+        const std::uint32_t i = Index(x, y);
+        if (i < kSide * kSide) {
+            return (bits_[i >> 6] >> (i & 63)) & 1u;
+        }
+        return far_.Contains(x, y);
+    }
+    void Insert(int x, int y)
+    {
+        const std::uint32_t i = Index(x, y);
+        if (i < kSide * kSide) {
+            bits_[i >> 6] |= std::uint64_t{1} << (i & 63);
+            near_.push_back(i);
+        } else {
+            far_.Insert(x, y);
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kSide = 256;
+
+    // The bit of (x, y), or kSide^2 or more outside the square around the
+    // origin.
+    static std::uint32_t Index(int x, int y)
+    {
+        const std::uint32_t ux = static_cast<std::uint32_t>(x) + kSide / 2;
+        const std::uint32_t uy = static_cast<std::uint32_t>(y) + kSide / 2;
+        if (ux >= kSide || uy >= kSide) {
+            return kSide * kSide;
+        }
+        return uy * kSide + ux;
+    }
+
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint32_t> near_;
+    PointSet far_;
+};
+
 struct AttemptState {
-    PointSet PathPoints;
+    WalkPoints PathPoints;
     std::vector<int> lengths;
 };
 
 // The admissibility of a move of `Len` in direction `dir` from (x, y): none
 // of its lattice points after (x, y) is recorded (LineHit), and its end is
 // not boxed in on all four sides (Centre).
-bool Admissible(const PointSet& points, int x, int y, int dir, int Len)
+bool Admissible(const WalkPoints& points, int x, int y, int dir, int Len)
 {
     int px = x;
     int py = y;
@@ -183,7 +238,7 @@ constexpr int kMovesBetweenChecks = 256;
 template <class Draws, class GoOn>
 AttemptEnd RunAttempt(int n, Draws& draws, AttemptState& state, GoOn&& goOn)
 {
-    PointSet& PathPoints = state.PathPoints;
+    WalkPoints& PathPoints = state.PathPoints;
     std::vector<int>& lengths = state.lengths;
     PathPoints.Clear();
     lengths.clear();
@@ -205,14 +260,20 @@ AttemptEnd RunAttempt(int n, Draws& draws, AttemptState& state, GoOn&& goOn)
             return AttemptEnd::Cancelled;
         }
         Len = static_cast<int>(draws.Draw() % 5u) + 1;
-        // ContinuePossible, its four flags kept for the directions drawn
-        // next: nothing changes the points in between.
-        bool R[4];
+        // ContinuePossible's four flags, each found when first needed and
+        // kept for the directions drawn next: nothing changes the points in
+        // between, and the first admissible direction answers it.
+        enum : signed char { kUnknown = -1 };
+        signed char R[4] = {kUnknown, kUnknown, kUnknown, kUnknown};
         const int reverse = (LastDir + 2) % 4;
-        for (int i = 0; i < 4; ++i) {
-            R[i] = i != reverse && Admissible(PathPoints, x, y, i, Len);
-        }
-        if (!(R[0] || R[1] || R[2] || R[3])) {
+        R[reverse] = 0;
+        auto admissible = [&](int i) {
+            if (R[i] == kUnknown) {
+                R[i] = Admissible(PathPoints, x, y, i, Len) ? 1 : 0;
+            }
+            return R[i] == 1;
+        };
+        if (!(admissible(0) || admissible(1) || admissible(2) || admissible(3))) {
             return AttemptEnd::DeadEnd;
         }
         int Dir = 0;
@@ -220,7 +281,7 @@ AttemptEnd RunAttempt(int n, Draws& draws, AttemptState& state, GoOn&& goOn)
             do {
                 Dir = static_cast<int>(draws.Draw() % 4u);
             } while (Dir == reverse);
-        } while (!R[Dir]);
+        } while (!admissible(Dir));
 
         LastDir = Dir;
         int px = x;

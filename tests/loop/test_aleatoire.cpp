@@ -338,6 +338,48 @@ TEST(RandomWalk, MakesTheLoopOfTheWalkWithWindowsAfterAsManyAttempts)
     EXPECT_GT(most, 256u) << "some case must outlast the attempts made before the threads start";
 }
 
+// A walk that goes far from the origin (where the points are kept another
+// way than near it) and comes back to its own far column: the draws are
+// scripted up 1150 units, right, down, then left into the column, which is
+// refused, and the literal walk agrees move for move.
+TEST(RandomWalk, FarFromTheOriginItRefusesTheMovesTheLiteralWalkRefuses)
+{
+    // Far enough for a thousand points away from the origin.
+    constexpr int kUp = 230;
+    constexpr int n = 1 + kUp + 3;
+    std::deque<std::uint32_t> script = {4, 0};  // 5 to the right
+    for (int i = 0; i < kUp; ++i) {
+        script.insert(script.end(), {4, 1});  // 5 up
+    }
+    // Right, down, then left into the column (refused), so right again:
+    // the refused move would have given 5, the one taken gives -5.
+    script.insert(script.end(), {4, 0, 4, 3, 4, 2, 0});
+    const std::vector<int> leading = [&] {
+        std::vector<int> l = {5};
+        l.insert(l.end(), kUp, -5);
+        l.insert(l.end(), {-5, 5, -5});
+        return l;
+    }();
+    TraceCapture trace;
+    ScriptedDraws literalDraws(script);
+    Lacet literal;
+    std::uint64_t attempts = 0;
+    ASSERT_TRUE(
+        vorn::reference::ReferenceLacetAleatoire(literal, n, 9, literalDraws, false, attempts));
+    ScriptedDraws draws(script);
+    vorn::AleatoireOptions options;
+    options.clock = [] { return std::int64_t{9}; };
+    options.draws = &draws;
+    const vorn::WalkResult walk = vorn::RandomWalk(n, options);
+    ASSERT_EQ(walk.end, vorn::WalkEnd::Built);
+    EXPECT_EQ(walk.lengths, Lengths(literal));
+    EXPECT_EQ(walk.attempts, attempts);
+    EXPECT_EQ(draws.seeds, literalDraws.seeds);
+    // The script makes the whole first attempt.
+    EXPECT_EQ(attempts, 1u);
+    EXPECT_EQ(walk.lengths, leading);
+}
+
 // The trace of the window-less walk: two lines for each abandoned attempt,
 // in seed order, then every line of the attempt that finishes; the walk with
 // windows has the same lines of that attempt.
