@@ -5,6 +5,8 @@
 //   vorn-bench                  everything (a few minutes)
 //   vorn-bench --quick          sizes up to 4,000 points only
 //   vorn-bench --peer-64k       also the peer at 64,000 points (slow)
+//   vorn-bench --editor-qt      also the editor on the Qt host with big loop
+//                               files (QT_QPA_PLATFORM=offscreen by default)
 // Google Benchmark's own flags (--benchmark_filter=...) work as usual.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "bench/EditorQt.h"
 #include "bench/PeerSearch.h"
 #include "bench/Shapes.h"
 #include "cli/SquareStream.h"
@@ -403,13 +406,15 @@ void PrintSummary(const Collector& r, const std::vector<std::size_t>& sizes)
 int main(int argc, char** argv)
 {
     SetTraceEnabled(false);
-    bool quick = false, peer64k = false;
+    bool quick = false, peer64k = false, editorQt = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
         } else if (std::strcmp(argv[i], "--peer-64k") == 0) {
             peer64k = true;
+        } else if (std::strcmp(argv[i], "--editor-qt") == 0) {
+            editorQt = true;
         } else {
             args.push_back(argv[i]);
         }
@@ -465,6 +470,9 @@ int main(int argc, char** argv)
                 ->Unit(ms)
                 ->UseRealTime();
         }
+    }
+    if (editorQt) {
+        vorn::bench::RegisterEditorQt();
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
