@@ -6,6 +6,7 @@
 #include "platform/core/host.h"
 #include "platform/win32.h"
 
+#include <functional>
 #include <vector>
 
 namespace vorn::platform {
@@ -27,6 +28,42 @@ inline constexpr KeyState KEY_RBUTTON = 0x10;
 bool postInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KeyState keys);
 // The window that receives keyboard input: the focus, else the active window.
 HWND keyboardTarget();
+
+// The deepest shown window under `pt`, a point in the client coordinates of
+// `root`: the children are tried from the top of the z-order down, each only
+// inside its parent's client area; `root` itself when no child is there.
+// `local`, when given, gets the point in the found window's client
+// coordinates. Both hosts route the mouse through it, so they always agree
+// on the window under the mouse.
+HWND windowAtPoint(HWND root, POINT pt, POINT* local = nullptr);
+
+// Mouse input seen over the client area of `root` at `pt` (its client
+// coordinates): `msg` is WM_MOUSEMOVE, a button's down, up or double-click,
+// `mouseKeys` the MK_ bits held after the event. It goes to the window of
+// SetCapture; else, while a button is held, to the window that took the
+// press; else to the window under the point; posted there in its own client
+// coordinates. Returns that window, or null when the input was dropped.
+HWND hostMouseInput(HWND root, UINT msg, WPARAM mouseKeys, POINT pt, KeyState keys);
+
+// What a host keeps for a window (its mirror), kept in the layer's record
+// so that the host finds it again without a lookup of its own.
+void setHostData(HWND hwnd, void* data);
+void* hostDataOf(HWND hwnd);
+
+// One child as the host composes it: its rectangle in the parent's client
+// coordinates, its non-client margins, whether it is shown, and its host data.
+struct ChildView {
+    HWND hwnd = nullptr;
+    void* hostData = nullptr;
+    RECT rect{};
+    RECT insets{};
+    bool visible = false;
+    bool hasChildren = false;
+};
+// Calls `visit` for each child of `parent`, from the bottom of the z-order
+// to the top (the order in which they cover each other). `visit` must not
+// create, destroy or move windows.
+void forEachChildBottomUp(HWND parent, const std::function<void(const ChildView&)>& visit);
 
 // The toolkit moved or resized a window (the user dragged it, a layout
 // changed it): `rect` in the parent's client coordinates (screen for

@@ -31,10 +31,8 @@ HWND activate(HWND top, bool focusIt)
         endMenuTracking();
     }
     // The active window comes to the top of the top-level windows.
-    auto it = std::find(s.topLevel.begin(), s.topLevel.end(), top);
-    if (it != s.topLevel.end() && it != s.topLevel.begin()) {
-        s.topLevel.erase(it);
-        s.topLevel.insert(s.topLevel.begin(), top);
+    if (Window* w = findWindow(top); w != nullptr && w->siblings == &s.topLevel && w->above) {
+        s.topLevel.pushTop(w);
         notifyWindowChanged(top, true);
     }
     if (old != nullptr) {

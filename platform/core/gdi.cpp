@@ -34,6 +34,7 @@ struct DeviceContext {
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
     POINT pos{0, 0};
+    RECT clip{};  // the part that drawing may change (GetClipBox)
 };
 
 // Stock objects and system colour brushes live at fixed numbers that no
@@ -316,11 +317,12 @@ LONG clampLong(long long v)
 
 namespace detail {
 
-HDC createDC(HWND hwnd, std::unique_ptr<Canvas> canvas, bool forPaint)
+HDC createDC(HWND hwnd, std::unique_ptr<Canvas> canvas, bool forPaint, const RECT& clip)
 {
     GdiState& g = gdi();
     auto dc = std::make_unique<DeviceContext>();
     dc->hwnd = hwnd;
+    dc->clip = clip;
     dc->canvas = canvas != nullptr ? std::move(canvas) : makeNullCanvas();
     dc->forPaint = forPaint;
     dc->pen = toHandle(kStockBase + BLACK_PEN);
@@ -440,6 +442,19 @@ BOOL DeleteObject(HGDIOBJ object)
         return FALSE;
     }
     return TRUE;
+}
+
+int GetClipBox(HDC hdc, RECT* rect)
+{
+    DeviceContext* dc = findDC(hdc);
+    if (dc == nullptr || rect == nullptr) {
+        if (dc != nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+        }
+        return ERROR;
+    }
+    *rect = dc->clip;
+    return (rect->right <= rect->left || rect->bottom <= rect->top) ? NULLREGION : SIMPLEREGION;
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous)

@@ -29,6 +29,10 @@ struct Pen {
 class Canvas {
 public:
     virtual ~Canvas() = default;
+    // The painting may only change `rect` (the part that was invalid): the
+    // canvas need not draw anything outside it. Called once, before any
+    // drawing, by BeginPaint.
+    virtual void clipTo(const RECT& /*rect*/) {}
     // A line from (x0, y0) towards (x1, y1); the end pixel itself is not set.
     virtual void line(int x0, int y0, int x1, int y1, const Pen& pen) = 0;
     virtual void fillRect(const RECT& rect, COLORREF color) = 0;

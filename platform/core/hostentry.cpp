@@ -25,6 +25,7 @@ void hostSetClientInsets(HWND hwnd, const RECT& insets)
     w->insets = RECT{std::max<LONG>(insets.left, 0), std::max<LONG>(insets.top, 0),
                      std::max<LONG>(insets.right, 0), std::max<LONG>(insets.bottom, 0)};
     const SIZE after = clientSize(*w);
+    detail::recheckOutOfView(hwnd);
     if (before.cx != after.cx || before.cy != after.cy) {
         const WPARAM kind = (w->style & WS_MAXIMIZE) != 0   ? SIZE_MAXIMIZED
                             : (w->style & WS_MINIMIZE) != 0 ? SIZE_MINIMIZED
@@ -48,6 +49,8 @@ void resetCore()
     detail::destroyAllWindows();
     s.focus = nullptr;
     s.active = nullptr;
+    s.capture = nullptr;
+    s.pressed = nullptr;
     s.graveyard.clear();
     detail::unregisterNonBuiltinClasses();
     detail::resetMessages();

@@ -57,13 +57,36 @@ ATOM registerClassRecord(const WNDCLASSEXA& wc, bool builtin);
 const WindowClass* findClass(std::string_view name);
 
 // ---------------------------------------------------------------- windows
+struct Window;
+
+// Siblings in z-order, linked through their own records: a window is raised,
+// lowered or taken out in constant time, and an empty list costs no memory
+// of its own (a loop of 65,536 segment windows has as many lists).
+struct ZOrder {
+    Window* top = nullptr;
+    Window* bottom = nullptr;
+    std::size_t count = 0;
+
+    void pushTop(Window* w);
+    void pushBottom(Window* w);
+    // Puts `w` just below `anchor`, which is in this list.
+    void insertBelow(Window* anchor, Window* w);
+    // Takes `w` out of whatever list holds it (nothing when none does).
+    static void unlink(Window* w);
+};
+
 struct Window {
     HWND hwnd = nullptr;
     const WindowClass* cls = nullptr;
     WNDPROC proc = nullptr;  // current procedure (subclassing replaces it)
     HWND parent = nullptr;   // null for top-level windows
     HWND owner = nullptr;
-    std::deque<HWND> children;  // z-order: front() is the top
+    ZOrder children;             // z-order: children.top is the top
+    ZOrder* siblings = nullptr;  // the list that holds this window
+    Window* above = nullptr;     // the sibling just above (null: the top)
+    Window* below = nullptr;     // the sibling just below (null: the bottom)
+    // What the host keeps for this window (its mirror), set by the host.
+    void* hostData = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
     LONG_PTR id = 0;       // child id (the hMenu argument of a child)

@@ -435,6 +435,7 @@ void resetMessages()
     s.recent.clear();
     s.paintDeferred.clear();
     s.paintCandidates.clear();
+    s.outOfView.clear();
     s.keys = 0;
     s.modalStack.clear();
     g_failuresInARow = 0;

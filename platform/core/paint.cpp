@@ -4,6 +4,7 @@
 #include "platform/core/state.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vorn::platform {
 namespace {
@@ -42,15 +43,64 @@ bool invalidateWindow(HWND hwnd, const RECT* rect, bool erase)
     w->invalidRect = w->invalid ? unite(w->invalidRect, part) : part;
     w->invalid = true;
     w->erase = w->erase || erase;
-    if (w->visible) {
-        detail::state().paintCandidates.insert(detail::key(hwnd));
-    }
+    detail::CoreState& s = detail::state();
     // Asked for again: a window that had answered WM_PAINT without painting
     // is no longer held back.
-    detail::state().paintDeferred.erase(detail::key(hwnd));
+    s.paintDeferred.erase(detail::key(hwnd));
+    if (w->visible && !detail::inView(*w)) {
+        // Nothing of it can be seen: it keeps its invalid part and paints
+        // once it comes into view, so that a loop's segment windows far off
+        // the screen cost no painting.
+        s.paintCandidates.erase(detail::key(hwnd));
+        s.outOfView.insert(detail::key(hwnd));
+        return true;
+    }
+    s.outOfView.erase(detail::key(hwnd));
+    if (w->visible) {
+        s.paintCandidates.insert(detail::key(hwnd));
+    }
     activeHost().invalidate(hwnd);
     return true;
 }
+
+namespace detail {
+
+void recheckOutOfView(HWND hwnd)
+{
+    CoreState& s = state();
+    if (s.outOfView.empty()) {
+        return;
+    }
+    std::vector<HWND> due;
+    const Window* moved = findWindow(hwnd);
+    if (moved == nullptr) {
+        return;
+    }
+    if (moved->children.count == 0) {
+        if (s.outOfView.count(key(hwnd)) != 0 && inView(*moved)) {
+            due.push_back(hwnd);
+        }
+    } else {
+        for (std::uintptr_t k : s.outOfView) {
+            const HWND h = reinterpret_cast<HWND>(k);
+            const Window* w = findWindow(h);
+            if (w != nullptr && isSelfOrDescendant(hwnd, h) && inView(*w)) {
+                due.push_back(h);
+            }
+        }
+    }
+    for (HWND h : due) {
+        s.outOfView.erase(key(h));
+        if (Window* w = findWindow(h); w != nullptr && w->invalid) {
+            if (w->visible) {
+                s.paintCandidates.insert(key(h));
+            }
+            activeHost().invalidate(h);
+        }
+    }
+}
+
+}  // namespace detail
 
 bool paintWindow(HWND hwnd)
 {
@@ -69,7 +119,8 @@ bool paintWindow(HWND hwnd)
 bool needsPaint(HWND hwnd)
 {
     Window* w = findWindow(hwnd);
-    return w != nullptr && w->invalid;
+    return w != nullptr && w->invalid && IsWindowVisible(hwnd) &&
+           detail::state().outOfView.count(detail::key(hwnd)) == 0;
 }
 
 }  // namespace vorn::platform
@@ -116,16 +167,26 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     }
     *ps = PAINTSTRUCT{};
     ++detail::state().beginPaints;
-    const HDC hdc = detail::createDC(hwnd, activeHost().canvasFor(hwnd), true);
+    std::unique_ptr<Canvas> canvas = activeHost().canvasFor(hwnd);
     w = findWindow(hwnd);
-    ps->hdc = hdc;
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
     ps->rcPaint = w->invalid ? w->invalidRect : RECT{0, 0, 0, 0};
+    // What was not invalid is left as it is shown.
+    if (canvas != nullptr) {
+        canvas->clipTo(ps->rcPaint);
+    }
+    const HDC hdc = detail::createDC(hwnd, std::move(canvas), true, ps->rcPaint);
+    ps->hdc = hdc;
     const bool erase = w->erase;
     // Validated first: what the painting invalidates again paints next time.
     w->invalid = false;
     w->erase = false;
     w->painting = true;
     detail::state().paintCandidates.erase(detail::key(hwnd));
+    detail::state().outOfView.erase(detail::key(hwnd));
     if (erase) {
         ps->fErase = sendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
         if (findWindow(hwnd) == nullptr) {
@@ -160,12 +221,15 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 HDC GetDC(HWND hwnd)
 {
     if (hwnd == nullptr) {
-        return detail::createDC(nullptr, detail::makeNullCanvas(), false);
+        return detail::createDC(nullptr, detail::makeNullCanvas(), false, RECT{0, 0, 0, 0});
     }
-    if (windowOrError(hwnd) == nullptr) {
+    Window* w = windowOrError(hwnd);
+    if (w == nullptr) {
         return nullptr;
     }
-    return detail::createDC(hwnd, activeHost().canvasFor(hwnd), false);
+    const SIZE client = clientSize(*w);
+    return detail::createDC(hwnd, activeHost().canvasFor(hwnd), false,
+                            RECT{0, 0, client.cx, client.cy});
 }
 
 int ReleaseDC(HWND /*hwnd*/, HDC hdc)

@@ -27,7 +27,7 @@ struct RetrievedMessage {
 struct CoreState {
     // Windows, by handle number. Numbers are never reused, even across resets.
     std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows;
-    std::deque<HWND> topLevel;  // z-order, top first
+    ZOrder topLevel;  // z-order, top first
     std::vector<std::unique_ptr<Window>> graveyard;
     std::uintptr_t nextHandle = 0x10000;
     HWND desktop = nullptr;
@@ -52,12 +52,21 @@ struct CoreState {
     // hidden window leaves the set (showing it invalidates it again); the
     // scan drops entries that are no longer invalid.
     std::set<std::uintptr_t> paintCandidates;
+    // Invalid windows that lie wholly outside their parents' client areas
+    // (a segment window far off the visible part of its loop): they are not
+    // painted until a move or a resize brings them into view.
+    std::unordered_set<std::uintptr_t> outOfView;
     KeyState keys = 0;
     int sendDepth = 0;
 
     // Focus and activation
     HWND focus = nullptr;
     HWND active = nullptr;
+
+    // Mouse: the window of SetCapture, and the one that took a button press
+    // and keeps the mouse until the last button comes up (as toolkits do).
+    HWND capture = nullptr;
+    HWND pressed = nullptr;
 
     // Modal scopes: the window that may still get input (null: none).
     std::vector<HWND> modalStack;
@@ -79,11 +88,19 @@ void unregisterNonBuiltinClasses();
 void collectGraveyard();
 // Device contexts (gdi.cpp): one over a canvas of a window (null: the screen,
 // which draws nothing).
-HDC createDC(HWND hwnd, std::unique_ptr<Canvas> canvas, bool forPaint);
+HDC createDC(HWND hwnd, std::unique_ptr<Canvas> canvas, bool forPaint, const RECT& clip);
 // Frees the context; false for an unknown handle. `owner` gets its window.
 bool releaseDC(HDC hdc, HWND* owner, bool* forPaint);
 // A canvas that draws nothing and measures with the fixed font metrics.
 std::unique_ptr<Canvas> makeNullCanvas();
+
+// Whether any part of the window lies inside the client areas of all its
+// ancestors (top-level windows always are).
+bool inView(const Window& w);
+// After `hwnd` moved or its client area changed: the invalid windows held
+// back out of view (it and its descendants) that have come into view are
+// due a paint again.
+void recheckOutOfView(HWND hwnd);
 
 // Geometry and visibility changes shared by the window calls and the host.
 void applyRect(HWND hwnd, const RECT& r, bool repaint, bool tellHost);

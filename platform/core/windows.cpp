@@ -38,7 +38,7 @@ LONG clampLong(long long v)
     return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-std::deque<HWND>& siblingList(const Window& w)
+ZOrder& siblingList(const Window& w)
 {
     if (w.parent != nullptr) {
         if (Window* p = findWindow(w.parent)) {
@@ -46,40 +46,6 @@ std::deque<HWND>& siblingList(const Window& w)
         }
     }
     return state().topLevel;
-}
-
-// The place of `h` in a z-order list, looked for from both ends at once: a
-// window raised or lowered is mostly near one of them (a big loop's segment
-// windows come to the top one after the other as they paint, each from the
-// bottom), and a scan from the top alone would make that quadratic.
-std::deque<HWND>::iterator findInZOrder(std::deque<HWND>& list, HWND h)
-{
-    auto front = list.begin();
-    auto back = list.end();
-    while (front != back) {
-        if (*front == h) {
-            return front;
-        }
-        --back;
-        if (*back == h) {
-            return back;
-        }
-        if (front == back) {
-            break;
-        }
-        ++front;
-    }
-    return list.end();
-}
-
-void eraseFrom(std::deque<HWND>& list, HWND h)
-{
-    // Windows mostly go in the order they came, oldest (the bottom) first:
-    // search from that end.
-    auto it = std::find(list.rbegin(), list.rend(), h);
-    if (it != list.rend()) {
-        list.erase(std::next(it).base());
-    }
 }
 
 LRESULT CALLBACK desktopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -193,22 +159,103 @@ HWND desktopWindow()
     return s.desktop;
 }
 
+// ---------------------------------------------------------------- z-order lists
+
+void ZOrder::pushTop(Window* w)
+{
+    unlink(w);
+    w->siblings = this;
+    w->above = nullptr;
+    w->below = top;
+    if (top != nullptr) {
+        top->above = w;
+    } else {
+        bottom = w;
+    }
+    top = w;
+    ++count;
+}
+
+void ZOrder::pushBottom(Window* w)
+{
+    unlink(w);
+    w->siblings = this;
+    w->below = nullptr;
+    w->above = bottom;
+    if (bottom != nullptr) {
+        bottom->below = w;
+    } else {
+        top = w;
+    }
+    bottom = w;
+    ++count;
+}
+
+void ZOrder::insertBelow(Window* anchor, Window* w)
+{
+    unlink(w);
+    w->siblings = this;
+    w->above = anchor;
+    w->below = anchor->below;
+    if (anchor->below != nullptr) {
+        anchor->below->above = w;
+    } else {
+        bottom = w;
+    }
+    anchor->below = w;
+    ++count;
+}
+
+void ZOrder::unlink(Window* w)
+{
+    ZOrder* list = w->siblings;
+    if (list == nullptr) {
+        return;
+    }
+    if (w->above != nullptr) {
+        w->above->below = w->below;
+    } else {
+        list->top = w->below;
+    }
+    if (w->below != nullptr) {
+        w->below->above = w->above;
+    } else {
+        list->bottom = w->above;
+    }
+    --list->count;
+    w->siblings = nullptr;
+    w->above = nullptr;
+    w->below = nullptr;
+}
+
+namespace {
+std::vector<HWND> snapshot(const ZOrder& list)
+{
+    std::vector<HWND> out;
+    out.reserve(list.count);
+    for (const Window* c = list.top; c != nullptr; c = c->below) {
+        out.push_back(c->hwnd);
+    }
+    return out;
+}
+}  // namespace
+
 std::vector<HWND> childrenOf(HWND parent)
 {
     if (parent == nullptr || parent == state().desktop) {
-        return std::vector<HWND>(state().topLevel.begin(), state().topLevel.end());
+        return snapshot(state().topLevel);
     }
     if (Window* w = findWindow(parent)) {
-        return std::vector<HWND>(w->children.begin(), w->children.end());
+        return snapshot(w->children);
     }
     return {};
 }
 
 namespace {
-void collectTree(HWND h, std::vector<HWND>& out)
+void collectTree(const Window* w, std::vector<HWND>& out)
 {
-    out.push_back(h);
-    for (HWND c : childrenOf(h)) {
+    out.push_back(w->hwnd);
+    for (const Window* c = w->children.top; c != nullptr; c = c->below) {
         collectTree(c, out);
     }
 }
@@ -217,8 +264,9 @@ void collectTree(HWND h, std::vector<HWND>& out)
 std::vector<HWND> allWindows()
 {
     std::vector<HWND> out;
-    for (HWND h : state().topLevel) {
-        collectTree(h, out);
+    out.reserve(state().windows.size());
+    for (const Window* w = state().topLevel.top; w != nullptr; w = w->below) {
+        collectTree(w, out);
     }
     return out;
 }
@@ -333,6 +381,38 @@ int copyTextOut(std::string_view text, char* buffer, int maxCount)
 
 namespace detail {
 
+bool inView(const Window& w)
+{
+    // The window's rectangle, clipped by each ancestor's client area in turn
+    // and carried into that ancestor's parent's coordinates.
+    long long left = w.rect.left;
+    long long top = w.rect.top;
+    long long right = w.rect.right;
+    long long bottom = w.rect.bottom;
+    for (const Window* c = &w; c->parent != nullptr;) {
+        const Window* p = findWindow(c->parent);
+        if (p == nullptr) {
+            break;
+        }
+        const SIZE client = clientSize(*p);
+        left = std::max<long long>(left, 0);
+        top = std::max<long long>(top, 0);
+        right = std::min<long long>(right, client.cx);
+        bottom = std::min<long long>(bottom, client.cy);
+        if (right <= left || bottom <= top) {
+            return false;
+        }
+        const long long dx = (long long)p->rect.left + p->insets.left;
+        const long long dy = (long long)p->rect.top + p->insets.top;
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+        c = p;
+    }
+    return right > left && bottom > top;
+}
+
 // Sets the window's rectangle and sends WM_MOVE / WM_SIZE for what changed.
 void applyRect(HWND hwnd, const RECT& r, bool repaint, bool tellHost)
 {
@@ -358,6 +438,7 @@ void applyRect(HWND hwnd, const RECT& r, bool repaint, bool tellHost)
             exposeInParent(*w, old);
         }
     }
+    recheckOutOfView(hwnd);
     if (moved) {
         if (Window* again = findWindow(hwnd)) {
             sendMessage(hwnd, WM_MOVE, 0, moveParam(*again));
@@ -447,12 +528,11 @@ void finishRecord(HWND hwnd)
     Window* w = it->second.get();
     w->destroyed = true;
     w->visible = false;
-    eraseFrom(siblingList(*w), hwnd);
-    for (HWND c : w->children) {
+    ZOrder::unlink(w);
+    while (Window* c = w->children.top) {
         // Children created too late for the first phase lose their parent link.
-        if (Window* cw = findWindow(c)) {
-            cw->parent = nullptr;
-        }
+        ZOrder::unlink(c);
+        c->parent = nullptr;
     }
     if (s.focus == hwnd) {
         s.focus = nullptr;
@@ -460,8 +540,15 @@ void finishRecord(HWND hwnd)
     if (s.active == hwnd) {
         s.active = nullptr;
     }
+    if (s.capture == hwnd) {
+        s.capture = nullptr;
+    }
+    if (s.pressed == hwnd) {
+        s.pressed = nullptr;
+    }
     s.paintDeferred.erase(key(hwnd));
     s.paintCandidates.erase(key(hwnd));
+    s.outOfView.erase(key(hwnd));
     std::unique_ptr<Window> rec = std::move(it->second);
     s.windows.erase(it);
     // A dead record is kept for a while in case a caller up the stack still
@@ -496,12 +583,12 @@ namespace detail {
 void destroyAllWindows()
 {
     // Destroy through the normal path so procedures free their records.
-    for (int guard = 0; guard < 1000 && !state().topLevel.empty(); ++guard) {
-        DestroyWindow(state().topLevel.back());
+    for (int guard = 0; guard < 1000 && state().topLevel.bottom != nullptr; ++guard) {
+        DestroyWindow(state().topLevel.bottom->hwnd);
     }
     // Whatever refused to go (a procedure recreating windows) is dropped.
-    while (!state().topLevel.empty()) {
-        finishRecord(state().topLevel.back());
+    while (state().topLevel.bottom != nullptr) {
+        finishRecord(state().topLevel.bottom->hwnd);
     }
 }
 }  // namespace detail
@@ -559,7 +646,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         }
         if (x == CW_USEDEFAULT) {
             // Cascade new top-level windows so that they do not stack exactly.
-            const int step = 32 + static_cast<int>(s.topLevel.size() % 8) * 24;
+            const int step = 32 + static_cast<int>(s.topLevel.count % 8) * 24;
             x = static_cast<int>(work.left) + std::min(step, std::max(0, roomX - width));
             y = static_cast<int>(work.top) + std::min(step, std::max(0, roomY - height));
         }
@@ -596,12 +683,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     rec->enabled = (style & WS_DISABLED) == 0;
     rec->instance = instance;
     rec->extra.assign(static_cast<std::size_t>(cls->wndExtra), 0);
+    Window* created = rec.get();
     s.windows.emplace(key(hwnd), std::move(rec));
     if (parentHwnd != nullptr) {
-        Window* p = findWindow(parentHwnd);
-        p->children.push_front(hwnd);
+        findWindow(parentHwnd)->children.pushTop(created);
     } else {
-        s.topLevel.push_front(hwnd);
+        s.topLevel.pushTop(created);
     }
     activeHost().windowCreated(windowStateOf(*findWindow(hwnd)));
 
@@ -690,9 +777,9 @@ BOOL DestroyWindow(HWND hwnd)
     // Windows owned by a top-level window go first (its dialogs).
     if (w->parent == nullptr) {
         std::vector<HWND> owned;
-        for (HWND t : state().topLevel) {
-            if (Window* tw = findWindow(t); tw != nullptr && tw->owner == hwnd) {
-                owned.push_back(t);
+        for (const Window* tw = state().topLevel.top; tw != nullptr; tw = tw->below) {
+            if (tw->owner == hwnd) {
+                owned.push_back(tw->hwnd);
             }
         }
         for (HWND o : owned) {
@@ -789,20 +876,17 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     if (hwnd == state().desktop) {
         return nullptr;
     }
-    const std::deque<HWND>& sib = siblingList(*w);
-    if (sib.empty()) {
-        return nullptr;
-    }
-    auto it = std::find(sib.begin(), sib.end(), hwnd);
+    const ZOrder& sib = siblingList(*w);
+    const bool listed = w->siblings == &sib;
     switch (cmd) {
         case GW_HWNDFIRST:
-            return sib.front();
+            return sib.top != nullptr ? sib.top->hwnd : nullptr;
         case GW_HWNDLAST:
-            return sib.back();
+            return sib.bottom != nullptr ? sib.bottom->hwnd : nullptr;
         case GW_HWNDNEXT:
-            return (it == sib.end() || it + 1 == sib.end()) ? nullptr : *(it + 1);
+            return (listed && w->below != nullptr) ? w->below->hwnd : nullptr;
         default:  // GW_HWNDPREV
-            return (it == sib.end() || it == sib.begin()) ? nullptr : *(it - 1);
+            return (listed && w->above != nullptr) ? w->above->hwnd : nullptr;
     }
 }
 
@@ -913,34 +997,28 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if ((flags & SWP_NOZORDER) == 0) {
-        std::deque<HWND>& sib = siblingList(*w);
-        auto it = findInZOrder(sib, hwnd);
+    if ((flags & SWP_NOZORDER) == 0 && w->siblings != nullptr) {
+        ZOrder& sib = *w->siblings;
         bool changed = false;
-        if (it != sib.end()) {
-            if (insertAfter == HWND_TOP) {
-                if (it != sib.begin()) {
-                    sib.erase(it);
-                    sib.push_front(hwnd);
-                    changed = true;
-                }
-            } else if (insertAfter == HWND_BOTTOM) {
-                if (it + 1 != sib.end()) {
-                    sib.erase(it);
-                    sib.push_back(hwnd);
-                    changed = true;
-                }
-            } else if (insertAfter != hwnd) {
-                auto after = std::find(sib.begin(), sib.end(), insertAfter);
-                if (after != sib.end() && after + 1 != it) {
-                    sib.erase(it);
-                    sib.insert(std::find(sib.begin(), sib.end(), insertAfter) + 1, hwnd);
-                    changed = true;
-                }
+        if (insertAfter == HWND_TOP) {
+            if (w->above != nullptr) {
+                sib.pushTop(w);
+                changed = true;
             }
-            if (changed) {
-                notifyWindowChanged(hwnd, sib.front() == hwnd);
+        } else if (insertAfter == HWND_BOTTOM) {
+            if (w->below != nullptr) {
+                sib.pushBottom(w);
+                changed = true;
             }
+        } else if (insertAfter != hwnd) {
+            Window* anchor = findWindow(insertAfter);
+            if (anchor != nullptr && anchor->siblings == &sib && anchor->below != w) {
+                sib.insertBelow(anchor, w);
+                changed = true;
+            }
+        }
+        if (changed) {
+            notifyWindowChanged(hwnd, sib.top == w);
         }
     }
     w = findWindow(hwnd);

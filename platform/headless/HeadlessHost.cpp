@@ -259,6 +259,26 @@ bool HeadlessHost::wheel(HWND hwnd, int delta, KeyState keys, int x, int y)
     return postInput(target, WM_MOUSEWHEEL, wp, screenParam(target, x, y), keys);
 }
 
+HWND HeadlessHost::mouseAt(HWND root, UINT msg, int x, int y, KeyState keys)
+{
+    WPARAM buttons = 0;
+    if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
+        buttons = MK_LBUTTON;
+        keys |= KEY_LBUTTON;
+    } else if (msg == WM_RBUTTONDOWN) {
+        buttons = MK_RBUTTON;
+        keys |= KEY_RBUTTON;
+    }
+    return hostMouseInput(root, msg, mouseKeys(keys, buttons), POINT{x, y}, keys);
+}
+
+HWND HeadlessHost::clickAt(HWND root, int x, int y, KeyState keys)
+{
+    const HWND down = mouseAt(root, WM_LBUTTONDOWN, x, y, keys);
+    mouseAt(root, WM_LBUTTONUP, x, y, keys);
+    return down;
+}
+
 bool HeadlessHost::typeText(std::string_view text, HWND hwnd)
 {
     const HWND target = targetOr(hwnd);

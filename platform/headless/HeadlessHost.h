@@ -106,6 +106,13 @@ public:
     bool key(int virtualKey, KeyState keys = 0, HWND hwnd = nullptr);
     bool wheel(HWND hwnd, int delta, KeyState keys = 0, int x = 0, int y = 0);
     bool typeText(std::string_view text, HWND hwnd = nullptr);
+    // Mouse input at a point of `root`'s client area, routed by the window
+    // manager as the Qt host routes it (capture, the window that took the
+    // press, else the window under the point). Returns the window it went
+    // to, null when it was dropped.
+    HWND mouseAt(HWND root, UINT msg, int x, int y, KeyState keys = 0);
+    // A left click (press and release) at a point of `root`'s client area.
+    HWND clickAt(HWND root, int x, int y, KeyState keys = 0);
 
     // Dispatches everything pending, paints included, as a message loop
     // would (translate, dispatch); stops at WM_QUIT (posted again) or after
