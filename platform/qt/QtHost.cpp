@@ -165,13 +165,14 @@ int virtualKeyFor(int key)
 
 // ---------------------------------------------------------------- set-up
 
-QtHost::QtHost() : font_(QApplication::font())
+QtHost::QtHost() : font_(QApplication::font()), metrics_(font_)
 {
     qApp->installEventFilter(this);
 }
 
 QtHost::~QtHost()
 {
+    *alive_ = false;
     qApp->removeEventFilter(this);
     for (auto& [hwnd, m] : mirrors_) {
         if (m.outer != nullptr && m.outer->parentWidget() == nullptr) {
@@ -231,12 +232,7 @@ void QtHost::windowCreated(const WindowState& state)
     m.kind = kindFor(state);
     m.parent = state.parent;
     const Mirror* parent = mirror(state.parent);
-    QWidget* container = parent != nullptr ? parent->childContainer.data() : nullptr;
-    if (container == nullptr && parent != nullptr) {
-        // A child of a control: inside the control's widget, never a window
-        // of its own.
-        container = parent->outer.data();
-    }
+    QWidget* container = containerFor(state.parent, nullptr, nullptr);
     ++applying_;
     switch (m.kind) {
         case Kind::Frame: {
@@ -309,16 +305,22 @@ void QtHost::windowCreated(const WindowState& state)
         case Kind::Static:
             m.outer = new StaticControl(state.hwnd, container);
             break;
-        case Kind::Child: {
-            auto* w = new ClientWidget(*this, state.hwnd, container);
-            m.outer = w;
-            m.client = w;
-            m.childContainer = w;
+        case Kind::Child:
+            // No widget: drawn into its holder's picture.
+            m.holder = parent != nullptr ? parent->holder : nullptr;
+            m.rect = state.rect;
             break;
-        }
     }
     --applying_;
-    mirrors_[state.hwnd] = m;
+    if (m.client != nullptr) {
+        m.holder = state.hwnd;
+    }
+    Mirror& stored = mirrors_[state.hwnd];
+    stored = std::move(m);
+    setHostData(state.hwnd, &stored);
+    if (Mirror* p = mirror(state.parent)) {
+        ++p->children;
+    }
     // Margins wait for the first change: the window has not had WM_NCCREATE
     // yet, and must not hear of a new client size before it.
     apply(state, false, false);
@@ -334,9 +336,100 @@ void QtHost::windowChanged(const WindowState& state, bool zOrderChanged)
     apply(state, zOrderChanged);
 }
 
+QWidget* QtHost::containerFor(HWND parent, QPoint* offset, bool* shown) const
+{
+    QPoint at(0, 0);
+    bool visible = true;
+    const Mirror* p = mirror(parent);
+    while (isPlain(p)) {
+        at += QPoint(p->rect.left, p->rect.top);
+        visible = visible && p->visible;
+        p = mirror(p->parent);
+    }
+    if (offset != nullptr) {
+        *offset = at;
+    }
+    if (shown != nullptr) {
+        *shown = visible;
+    }
+    if (p == nullptr) {
+        return nullptr;
+    }
+    // A child of a control goes inside the control's widget, never a window
+    // of its own.
+    return p->childContainer != nullptr ? p->childContainer.data() : p->outer.data();
+}
+
+QRect QtHost::shownRectOf(const Mirror* m) const
+{
+    if (!isPlain(m) || m->holder == nullptr || !m->visible) {
+        return {};
+    }
+    QRect r = toQRect(m->rect);
+    for (const Mirror* p = mirror(m->parent); isPlain(p); p = mirror(p->parent)) {
+        if (!p->visible) {
+            return {};
+        }
+        r &= QRect(0, 0, p->rect.right - p->rect.left, p->rect.bottom - p->rect.top);
+        r.translate(p->rect.left, p->rect.top);
+    }
+    const Mirror* h = mirror(m->holder);
+    if (h == nullptr || h->client == nullptr) {
+        return {};
+    }
+    return r & QRect(QPoint(0, 0), h->client->size());
+}
+
+void QtHost::applyPlain(const WindowState& state, bool zOrderChanged)
+{
+    Mirror* m = mirror(state.hwnd);
+    const bool moved = !sameRect(m->rect, state.rect) || m->visible != state.visible;
+    if (!moved && !zOrderChanged) {
+        return;
+    }
+    const QRect before = shownRectOf(m);
+    m->rect = state.rect;
+    m->visible = state.visible;
+    if (m->holder != nullptr) {
+        // What it covered shows what is below it now, and where it stands
+        // now shows it, in its new place in the z-order.
+        markDirty(m->holder, before);
+        markDirty(m->holder, shownRectOf(m));
+    }
+    if (moved && m->children > 0) {
+        placeNativeDescendants(state.hwnd);
+    }
+}
+
+void QtHost::placeNativeDescendants(HWND hwnd)
+{
+    std::vector<HWND> kids;
+    forEachChildBottomUp(hwnd, [&kids](const ChildView& v) { kids.push_back(v.hwnd); });
+    for (HWND kid : kids) {
+        const Mirror* k = mirror(kid);
+        if (k == nullptr) {
+            continue;
+        }
+        if (isPlain(k)) {
+            if (k->children > 0) {
+                placeNativeDescendants(kid);
+            }
+        } else {
+            const WindowState now = queryWindowState(kid);
+            if (now.hwnd != nullptr) {
+                apply(now, false);
+            }
+        }
+    }
+}
+
 void QtHost::apply(const WindowState& state, bool zOrderChanged, bool withInsets)
 {
     Mirror* m = mirror(state.hwnd);
+    if (isPlain(m)) {
+        applyPlain(state, zOrderChanged);
+        return;
+    }
     if (m == nullptr || m->outer == nullptr) {
         return;
     }
@@ -385,22 +478,30 @@ void QtHost::apply(const WindowState& state, bool zOrderChanged, bool withInsets
             w->setWindowState((w->windowState() & ~shape) | want);
         }
     }
-    const QRect want = toQRect(state.rect);
+    // Under a plain child a native control stands in the holder's widget,
+    // where the plain ancestors are drawn.
+    QPoint offset(0, 0);
+    bool ancestorsShown = true;
+    if (m->kind != Kind::Frame && m->kind != Kind::Dialog && m->kind != Kind::MdiChild) {
+        containerFor(m->parent, &offset, &ancestorsShown);
+    }
+    const bool visible = state.visible && ancestorsShown;
+    const QRect want = toQRect(state.rect).translated(offset);
     if (placeByRect && w->geometry() != want) {
         w->setGeometry(want);
     }
     if (w->isEnabled() != state.enabled) {
         w->setEnabled(state.enabled);
     }
-    if (m->kind == Kind::Dialog && state.visible && !w->isVisible()) {
+    if (m->kind == Kind::Dialog && visible && !w->isVisible()) {
         // The layer runs the dialog's loop; Qt only keeps the other windows
         // from taking input meanwhile.
         w->setWindowModality(Qt::ApplicationModal);
     }
-    if (w->isVisibleTo(w->parentWidget() != nullptr ? w->parentWidget() : w) != state.visible ||
-        (w->isWindow() && w->isVisible() != state.visible)) {
-        w->setVisible(state.visible);
-        if (!state.visible && w->isWindow()) {
+    if (w->isVisibleTo(w->parentWidget() != nullptr ? w->parentWidget() : w) != visible ||
+        (w->isWindow() && w->isVisible() != visible)) {
+        w->setVisible(visible);
+        if (!visible && w->isWindow()) {
             activateFocusWindowLater();
         }
     }
@@ -536,11 +637,25 @@ void QtHost::windowDestroyed(HWND hwnd)
     if (it == mirrors_.end()) {
         return;
     }
-    Mirror m = it->second;
+    if (Mirror* parent = mirror(it->second.parent)) {
+        --parent->children;
+    }
+    if (isPlain(&it->second)) {
+        // What it covered shows what is below it again.
+        if (it->second.holder != nullptr) {
+            markDirty(it->second.holder, shownRectOf(&it->second));
+        }
+        mirrors_.erase(it);
+        pendingSet_.erase(hwnd);
+        refusedPaint_.erase(hwnd);
+        return;
+    }
+    Mirror m = std::move(it->second);
     mirrors_.erase(it);
-    pendingPaint_.erase(std::remove(pendingPaint_.begin(), pendingPaint_.end(), hwnd),
-                        pendingPaint_.end());
+    // Its place in the list of pending paints is skipped when it comes.
+    pendingSet_.erase(hwnd);
     refusedPaint_.erase(hwnd);
+    dirtyHolders_.erase(hwnd);
     ++applying_;
     for (QWidget* w : {m.outer.data(), static_cast<QWidget*>(m.client.data())}) {
         if (w != nullptr) {
@@ -685,7 +800,7 @@ void QtHost::invalidate(HWND hwnd)
 
 void QtHost::schedulePaint(HWND hwnd)
 {
-    if (std::find(pendingPaint_.begin(), pendingPaint_.end(), hwnd) == pendingPaint_.end()) {
+    if (pendingSet_.insert(hwnd).second) {
         pendingPaint_.push_back(hwnd);
     }
     if (!paintScheduled_) {
@@ -702,6 +817,7 @@ void QtHost::flushPaints()
     paintScheduled_ = false;
     std::vector<HWND> todo;
     todo.swap(pendingPaint_);
+    pendingSet_.clear();
     for (HWND hwnd : todo) {
         if (mirror(hwnd) == nullptr || !needsPaint(hwnd)) {
             continue;
@@ -720,14 +836,27 @@ void QtHost::flushPaints()
 
 void QtHost::paintTree(HWND root)
 {
-    for (HWND hwnd : windowList()) {
-        HWND h = hwnd;
-        const Mirror* m = mirror(h);
-        while (m != nullptr && h != root) {
-            h = m->parent;
-            m = mirror(h);
+    // The windows with widgets are painted at once, so that a resized window
+    // shows its new size painted; plain children come with the next paints.
+    std::vector<HWND> due;
+    for (const auto& [hwnd, m] : mirrors_) {
+        if (isPlain(&m)) {
+            continue;
         }
-        if (h == root && needsPaint(hwnd)) {
+        HWND h = hwnd;
+        const Mirror* up = &m;
+        while (up != nullptr && h != root) {
+            h = up->parent;
+            up = mirror(h);
+        }
+        if (h == root) {
+            due.push_back(hwnd);
+        }
+    }
+    // Parents before their children, as the layer creates them.
+    std::sort(due.begin(), due.end());
+    for (HWND hwnd : due) {
+        if (needsPaint(hwnd)) {
             HandlerScope scope(*this);
             paintWindow(hwnd);
         }
@@ -737,37 +866,208 @@ void QtHost::paintTree(HWND root)
 std::unique_ptr<Canvas> QtHost::canvasFor(HWND hwnd)
 {
     Mirror* m = mirror(hwnd);
+    if (isPlain(m)) {
+        // Recorded, and drawn in its holder's picture with its siblings.
+        const RECT client{0, 0, m->rect.right - m->rect.left, m->rect.bottom - m->rect.top};
+        return std::make_unique<RecordingCanvas>(
+            [this, alive = alive_, hwnd, client](DisplayList&& drawing, const RECT* painted) {
+                if (*alive) {
+                    commitDrawing(hwnd, std::move(drawing), painted, client);
+                }
+            },
+            metrics_);
+    }
     QPointer<ClientWidget> client = m != nullptr ? m->client : nullptr;
     // Without a client widget (Qt draws its own controls) the drawing goes
     // nowhere; so does the rest of a painting whose window went away.
     return std::make_unique<QtCanvas>(
-        [client]() -> QImage* { return client ? &client->backing() : nullptr; }, font_);
+        [client]() -> QImage* { return client ? &client->backing() : nullptr; }, font_,
+        [this, alive = alive_, hwnd](const QRect& painted) {
+            if (*alive) {
+                markDirty(hwnd, painted);
+            }
+        });
+}
+
+void QtHost::commitDrawing(HWND hwnd, DisplayList&& drawing, const RECT* painted,
+                           const RECT& client)
+{
+    Mirror* m = mirror(hwnd);
+    if (!isPlain(m)) {
+        return;
+    }
+    const RECT part = painted != nullptr ? *painted : client;
+    if (part.right <= part.left || part.bottom <= part.top) {
+        return;
+    }
+    const bool whole = part.left <= client.left && part.top <= client.top &&
+                       part.right >= client.right && part.bottom >= client.bottom;
+    if (whole && painted != nullptr) {
+        // A painting of all of it: what it drew before is gone.
+        m->drawing.clear();
+    }
+    // Drawn over what was there, inside the part painted.
+    m->drawing.clipTo(part);
+    m->drawing.append(drawing);
+    if (m->drawing.ops.size() > kMaxRecordedOps) {
+        // Parts painted again and again without a painting of the whole:
+        // the whole is painted anew instead of keeping every layer.
+        m->drawing.clear();
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    if (m->holder != nullptr) {
+        markDirty(m->holder, shownRectOf(m));
+    }
 }
 
 void QtHost::present(HWND hwnd)
 {
-    if (Mirror* m = mirror(hwnd); m && m->client) {
-        m->client->update();
-    }
     // A paint refused while the window was painting itself can run now.
     if (refusedPaint_.erase(hwnd) != 0 && needsPaint(hwnd)) {
         schedulePaint(hwnd);
     }
 }
 
+// ---------------------------------------------------------------- composition
+
+void QtHost::markDirty(HWND holder, const QRect& rect)
+{
+    if (rect.isEmpty()) {
+        return;
+    }
+    Mirror* h = mirror(holder);
+    if (h == nullptr || h->client == nullptr) {
+        return;
+    }
+    h->client->markDirty(rect);
+    if (h->client->dirty()) {
+        dirtyHolders_.insert(holder);
+        scheduleCompose();
+    }
+}
+
+void QtHost::scheduleCompose()
+{
+    if (!composeScheduled_) {
+        composeScheduled_ = true;
+        QTimer::singleShot(0, this, [this] { composeAll(); });
+    }
+}
+
+void QtHost::composeAll()
+{
+    composeScheduled_ = false;
+    std::vector<HWND> holders(dirtyHolders_.begin(), dirtyHolders_.end());
+    for (HWND holder : holders) {
+        compose(holder);
+    }
+}
+
+void QtHost::composeNow(HWND hwnd)
+{
+    if (dirtyHolders_.count(hwnd) != 0) {
+        compose(hwnd);
+    }
+}
+
+void QtHost::compose(HWND holder)
+{
+    dirtyHolders_.erase(holder);
+    Mirror* m = mirror(holder);
+    if (m == nullptr || m->client == nullptr) {
+        return;
+    }
+    ClientWidget* client = m->client;
+    QRegion region = client->takeDirty();
+    if (region.isEmpty()) {
+        return;
+    }
+    // Every part costs a walk over the children: a few parts far apart are
+    // worth it, many small ones are cheaper as one.
+    if (region.rectCount() > 4) {
+        region = QRegion(region.boundingRect());
+    }
+    QImage& shown = client->shown();
+    const QImage& own = client->backing();
+    QPainter painter(&shown);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font_);
+    for (const QRect& part : region) {
+        painter.setClipRect(part);
+        painter.drawImage(part.topLeft(), own, part);
+        composeChildren(painter, holder, QPoint(0, 0), part);
+    }
+    painter.end();
+    client->update(region);
+}
+
+void QtHost::composeChildren(QPainter& painter, HWND parent, QPoint origin, const QRect& clip)
+{
+    // Bottom to top, each over the ones below it, each inside its parent.
+    forEachChildBottomUp(parent, [&](const ChildView& v) {
+        const auto* child = static_cast<const Mirror*>(v.hostData);
+        if (!v.visible || !isPlain(child)) {
+            return;
+        }
+        const QRect at(origin.x() + v.rect.left, origin.y() + v.rect.top,
+                       v.rect.right - v.rect.left, v.rect.bottom - v.rect.top);
+        const QRect part = at & clip;
+        if (part.isEmpty()) {
+            return;
+        }
+        if (!child->drawing.empty()) {
+            painter.save();
+            painter.translate(at.topLeft());
+            child->drawing.replay(painter, metrics_, part.translated(-at.topLeft()));
+            painter.restore();
+        }
+        if (v.hasChildren) {
+            composeChildren(painter, v.hwnd, at.topLeft() + QPoint(v.insets.left, v.insets.top),
+                            part);
+        }
+    });
+}
+
 SIZE QtHost::measureText(std::string_view text)
 {
-    return measureWith(font_, text);
+    return measureWith(metrics_, text);
 }
 
 QImage QtHost::grabClient(HWND hwnd)
 {
     processPending();
     Mirror* m = mirror(hwnd);
+    if (isPlain(m)) {
+        const QRect r = shownRectOf(m);
+        const Mirror* h = mirror(m->holder);
+        if (r.isEmpty() || h == nullptr || h->client == nullptr) {
+            return {};
+        }
+        return h->client->grab().toImage().copy(r);
+    }
     if (m == nullptr || m->client == nullptr) {
         return {};
     }
     return m->client->grab().toImage();
+}
+
+HWND QtHost::holderOf(HWND hwnd) const
+{
+    const Mirror* m = mirror(hwnd);
+    return m != nullptr ? m->holder : nullptr;
+}
+
+QRect QtHost::shownRect(HWND hwnd) const
+{
+    const Mirror* m = mirror(hwnd);
+    if (isPlain(m)) {
+        return shownRectOf(m);
+    }
+    if (m != nullptr && m->client != nullptr) {
+        return m->client->rect();
+    }
+    return {};
 }
 
 void QtHost::processPending()
@@ -775,6 +1075,8 @@ void QtHost::processPending()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     flushPaints();
+    QCoreApplication::processEvents();
+    composeAll();
     QCoreApplication::processEvents();
 }
 
@@ -799,8 +1101,11 @@ void QtHost::mouseInput(HWND hwnd, QMouseEvent* event, UINT message)
     }
     const QPoint p = event->position().toPoint();
     HandlerScope scope(*this);
-    postInput(hwnd, message, mouseKeysOf(event->modifiers(), event->buttons()),
-              pointParam(p.x(), p.y()), keyStateOf(event->modifiers(), event->buttons()));
+    // The layer names the window under the mouse (a plain child drawn in
+    // this widget, or the window itself) and keeps the press's window until
+    // the buttons come up.
+    hostMouseInput(hwnd, message, mouseKeysOf(event->modifiers(), event->buttons()),
+                   POINT{p.x(), p.y()}, keyStateOf(event->modifiers(), event->buttons()));
     wake();
 }
 
@@ -871,6 +1176,10 @@ bool QtHost::handleWheel(QWidget* widget, QWheelEvent* event)
     HWND target = keyboardTarget();
     if (target == nullptr) {
         target = hwndOf(widget);
+        if (auto* client = qobject_cast<ClientWidget*>(widget)) {
+            const QPoint p = event->position().toPoint();
+            target = windowAtPoint(client->hwnd(), POINT{p.x(), p.y()});
+        }
     }
     if (target == nullptr) {
         return true;

@@ -1,6 +1,14 @@
-// The Qt host of the window manager: one widget per layer window, painting
+// The Qt host of the window manager: a widget for each window the desktop
+// sees (frames, MDI documents, dialogs and their native controls), painting
 // through backing images, Qt input turned into the layer's posted messages,
 // and the modal services (message boxes, file dialogs) as Qt dialogs.
+//
+// Plain child windows (every segment window, a status bar) have no widget:
+// what they draw is recorded, and drawn again over the image of the window
+// that holds them, in the layer's z-order and clipped to their parents, as a
+// window system does for cheap child windows. The mouse reaches them through
+// the layer's own hit test. So a loop of 65,536 segments costs records, not
+// widgets.
 //
 // The layer is the authority: geometry, visibility, z-order, titles, focus
 // and menus come from it; what the user does in Qt is reported to it and
@@ -8,10 +16,12 @@
 #pragma once
 
 #include "platform/core/host.h"
+#include "platform/qt/QtCanvas.h"
 #include "platform/win32.h"
 
 #include <QFont>
 #include <QIcon>
+#include <QFontMetrics>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -60,13 +70,21 @@ public:
 
     // ---- for main and the tests
     // The widget that stands for the window (the top-level window, the MDI
-    // subwindow, the control), or null.
+    // subwindow, the control), or null (a plain child has none).
     QWidget* widgetFor(HWND hwnd) const;
-    // The widget that shows the client area of the window, or null.
+    // The widget that shows the client area of the window, or null. A plain
+    // child is shown in its holder's (see holderOf).
     ClientWidget* clientFor(HWND hwnd) const;
+    // The window whose client widget shows a plain child (itself for a
+    // window with a client widget), or null.
+    HWND holderOf(HWND hwnd) const;
+    // Where a window is shown in its holder's client area, clipped to its
+    // parents (empty when nothing of it is shown).
+    QRect shownRect(HWND hwnd) const;
     // The menu bar of a top-level window, or null.
     QMenuBar* menuBarFor(HWND hwnd) const;
-    // The window's client area as it is shown now.
+    // The window's client area as it is shown now (for a plain child, the
+    // part of its holder's picture where it is shown).
     QImage grabClient(HWND hwnd);
     // Runs the layer's pending painting and Qt's pending events once.
     void processPending();
@@ -83,6 +101,9 @@ public:
     void userClosed(HWND hwnd);
     void userActivated(HWND hwnd);
     void mouseInput(HWND hwnd, QMouseEvent* event, UINT message);
+    // The client widget of `hwnd` shows its picture: what changed since it
+    // was last composed is composed first.
+    void composeNow(HWND hwnd);
     void editClicked(HWND hwnd);
     void editTextEdited(HWND hwnd, const QString& text);
     void buttonClicked(HWND hwnd);
@@ -103,14 +124,47 @@ private:
     struct Mirror {
         Kind kind = Kind::Child;
         HWND parent = nullptr;
+        // The window whose client widget shows this one: itself when it has
+        // a client widget, the nearest such ancestor for a plain child.
+        HWND holder = nullptr;
         QPointer<QWidget> outer;           // the positioned widget
         QPointer<ClientWidget> client;     // painting target, null for Qt's own controls
         QPointer<QWidget> childContainer;  // where children's widgets go
         RECT insets{};
+        // A plain child: where it stands in its parent, whether it is shown,
+        // and what it drew last.
+        RECT rect{};
+        bool visible = false;
+        DisplayList drawing;
+        int children = 0;  // mirrored children
     };
+    // Commands a plain child keeps at most before it is painted anew whole.
+    static constexpr std::size_t kMaxRecordedOps = 4096;
 
     Mirror* mirror(HWND hwnd);
     const Mirror* mirror(HWND hwnd) const;
+    bool isPlain(const Mirror* m) const { return m != nullptr && m->kind == Kind::Child; }
+    // Where a plain child is shown in its holder (clipped to its parents and
+    // to the holder), from the geometry the host has mirrored.
+    QRect shownRectOf(const Mirror* m) const;
+    // The widget that a native control under `parent` goes into, and the
+    // offset of `parent`'s client area in it (plain ancestors are drawn in
+    // their holder); `shown` is false when a plain ancestor is hidden.
+    QWidget* containerFor(HWND parent, QPoint* offset, bool* shown) const;
+    void applyPlain(const WindowState& state, bool zOrderChanged);
+    // A plain child moved or was shown or hidden: the native controls below
+    // it follow.
+    void placeNativeDescendants(HWND hwnd);
+    // A plain child's painting ended: `painted` is the part it painted (null
+    // for drawing outside a painting), `client` its client area then.
+    void commitDrawing(HWND hwnd, DisplayList&& drawing, const RECT* painted, const RECT& client);
+    // Marks part of a holder's picture (its client coordinates) to be
+    // composed again, and asks for it soon.
+    void markDirty(HWND holder, const QRect& rect);
+    void scheduleCompose();
+    void composeAll();
+    void compose(HWND holder);
+    void composeChildren(QPainter& painter, HWND parent, QPoint origin, const QRect& clip);
     Kind kindFor(const WindowState& state) const;
     void apply(const WindowState& state, bool zOrderChanged, bool withInsets = true);
     void updateInsets(HWND hwnd);
@@ -137,6 +191,11 @@ private:
 
     std::unordered_map<HWND, Mirror> mirrors_;
     std::vector<HWND> pendingPaint_;
+    std::unordered_set<HWND> pendingSet_;  // the same windows, to find them at once
+    // Holders with part of their picture to compose again.
+    std::unordered_set<HWND> dirtyHolders_;
+    bool composeScheduled_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The window the host is painting now: what it invalidates of itself
     // while it paints is left to the layer's loop, so that it cannot spin.
     HWND paintingNow_ = nullptr;
@@ -150,6 +209,7 @@ private:
     std::unordered_map<HICON, QIcon> icons_;
     // The drop-down of the bar that the host opened for the keyboard.
     QPointer<QMenu> trackedMenu_;
+    QFontMetrics metrics_;
     friend class HandlerScope;
 };
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QVariant>
@@ -54,29 +55,71 @@ ClientWidget::ClientWidget(QtHost& host, HWND hwnd, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+// The image at `size`, what was drawn kept; the uncovered part stays white
+// until the layer paints it. True when it changed size.
+bool fitImage(QImage& image, const QSize& size)
+{
+    if (image.size() == size) {
+        return false;
+    }
+    QImage grown(size, QImage::Format_RGB32);
+    grown.fill(Qt::white);
+    if (!image.isNull()) {
+        QPainter p(&grown);
+        p.drawImage(0, 0, image);
+    }
+    image = std::move(grown);
+    return true;
+}
+}  // namespace
+
 QImage& ClientWidget::backing()
 {
     const QSize want = size().expandedTo(QSize(1, 1));
-    if (backing_.size() != want) {
-        // Keep what was drawn; the uncovered part stays white until the
-        // layer paints it.
-        QImage grown(want, QImage::Format_RGB32);
-        grown.fill(Qt::white);
-        if (!backing_.isNull()) {
-            QPainter p(&grown);
-            p.drawImage(0, 0, backing_);
-        }
-        backing_ = std::move(grown);
+    if (fitImage(backing_, want)) {
+        fitImage(shown_, want);
+        dirty_ = QRegion(QRect(QPoint(0, 0), want));
     }
     return backing_;
 }
 
-void ClientWidget::paintEvent(QPaintEvent*)
+QImage& ClientWidget::shown()
+{
+    backing();
+    return shown_;
+}
+
+void ClientWidget::markDirty(const QRect& rect)
+{
+    const QRect inside = rect & QRect(QPoint(0, 0), backing().size());
+    if (inside.isEmpty()) {
+        return;
+    }
+    dirty_ += inside;
+    // Thousands of windows moving at once would make the region itself the
+    // cost: past a few parts, their bounds.
+    if (dirty_.rectCount() > 16) {
+        dirty_ = QRegion(dirty_.boundingRect());
+    }
+}
+
+QRegion ClientWidget::takeDirty()
+{
+    backing();
+    QRegion taken;
+    taken.swap(dirty_);
+    return taken;
+}
+
+void ClientWidget::paintEvent(QPaintEvent* event)
 {
     // Only shows what the layer painted: the layer's painting never runs
     // inside Qt's, so a box opened from a WM_PAINT cannot nest paint events.
+    host_.composeNow(hwnd_);
     QPainter p(this);
-    p.drawImage(0, 0, backing());
+    const QRect r = event->rect();
+    p.drawImage(r, shown(), r);
 }
 
 void ClientWidget::resizeEvent(QResizeEvent*)

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QRegion>
 #include <QWidget>
 
 namespace vorn::platform::qt {
@@ -26,8 +27,10 @@ inline constexpr const char* kHwndProperty = "vornHwnd";
 void tagWidget(QWidget* widget, HWND hwnd);
 HWND hwndOf(const QObject* object);
 
-// The client area of a layer window: painted from a backing image that the
-// layer's WM_PAINT draws into, and the source of its mouse input.
+// The client area of a layer window: the layer's WM_PAINT of the window
+// draws into a backing image; the picture shown is that image with the
+// window's plain children (which have no widget) drawn over it by the host.
+// It is the source of the mouse input of the window and of those children.
 class ClientWidget : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +39,12 @@ public:
     HWND hwnd() const { return hwnd_; }
     // The image the layer draws into, kept at the widget's size.
     QImage& backing();
+    // The picture shown: the backing image with the children over it.
+    QImage& shown();
+    // Parts of the picture to compose again (client coordinates).
+    void markDirty(const QRect& rect);
+    bool dirty() const { return !dirty_.isEmpty(); }
+    QRegion takeDirty();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +60,8 @@ private:
     QtHost& host_;
     HWND hwnd_;
     QImage backing_;
+    QImage shown_;
+    QRegion dirty_;
 };
 
 // A top-level window of the layer: an optional menu bar above the client

@@ -251,13 +251,15 @@ TEST_F(QtControlsTest, StatusBarShowsItsThreePartsWithTheirTexts)
     }
     pump();
 
-    QWidget* w = host().widgetFor(bar);
-    ASSERT_NE(w, nullptr);
-    // Docked along the bottom of its parent, across its whole width.
+    // A plain child: no widget of its own, drawn in its parent's picture,
+    // docked along its bottom across its whole width.
+    EXPECT_EQ(host().widgetFor(bar), nullptr);
+    EXPECT_EQ(host().holderOf(bar), parent);
+    const QRect shown = host().shownRect(bar);
     RECT client;
     GetClientRect(parent, &client);
-    EXPECT_EQ(w->width(), client.right);
-    EXPECT_EQ(w->y() + w->height(), client.bottom);
+    EXPECT_EQ(shown.width(), client.right);
+    EXPECT_EQ(shown.y() + shown.height(), client.bottom);
 
     const QImage image = host().grabClient(bar);
     ASSERT_FALSE(image.isNull());

@@ -148,9 +148,12 @@ TEST_P(QtClickTest, ClickBecomesButtonMessageWithClientPosition)
 {
     const ClickCase& c = GetParam();
     HWND target = c.doubleClickClass ? other_ : child_;
-    QWidget* w = host().clientFor(target);
+    // The children have no widget: the click lands on their parent's, over
+    // the child, which the layer names.
+    QWidget* w = host().clientFor(top_);
     ASSERT_NE(w, nullptr);
-    const QPointF local(7, 9);
+    const QPoint origin = host().shownRect(target).topLeft();
+    const QPointF local = QPointF(origin) + QPointF(7, 9);
     QMouseEvent event(c.type, local, w->mapToGlobal(local), c.button, c.button, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
     pump();
@@ -174,8 +177,8 @@ TEST_F(QtInputTest, WheelGoesToTheFocusWithSignedDeltaAndControl)
 {
     SetFocus(other_);
     g_seen.clear();
-    QWidget* w = host().clientFor(child_);
-    const QPointF local(3, 3);
+    QWidget* w = host().clientFor(top_);
+    const QPointF local = QPointF(host().shownRect(child_).topLeft()) + QPointF(3, 3);
     QWheelEvent wheel(local, w->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &wheel);
