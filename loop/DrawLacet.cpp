@@ -30,6 +30,15 @@ void DrawLacet(HWND /*hWnd*/, HDC hdc, Lacet* pLacet)
     Wide Wy = 0;
 
     const std::unordered_set<const Ligne*> hits(pLacet->ListLigne.begin(), pLacet->ListLigne.end());
+    // Only the part being painted is drawn: a segment whose line lies
+    // wholly outside it is placed, not drawn (a big loop has most of its
+    // lines far off the window).
+    RECT clip{};
+    const bool clipped = GetClipBox(hdc, &clip) != ERROR;
+    auto seen = [&](Wide x0, Wide y0, Wide x1, Wide y1) {
+        return !clipped || (std::max(x0, x1) >= clip.left && std::min(x0, x1) < clip.right &&
+                            std::max(y0, y1) >= clip.top && std::min(y0, y1) < clip.bottom);
+    };
     HGDIOBJ original = nullptr;
     HPEN pen = nullptr;
 
@@ -63,13 +72,17 @@ void DrawLacet(HWND /*hWnd*/, HDC hdc, Lacet* pLacet)
             Wy = Y + step / 2 - h / 2;
         }
 
-        MoveToEx(hdc, Clamp(X), Clamp(Y), nullptr);
+        const Wide fromX = X;
+        const Wide fromY = Y;
         if (Horizontal) {
             X += step;
         } else {
             Y += step;
         }
-        LineTo(hdc, Clamp(X), Clamp(Y));
+        if (seen(fromX, fromY, X, Y)) {
+            MoveToEx(hdc, Clamp(fromX), Clamp(fromY), nullptr);
+            LineTo(hdc, Clamp(X), Clamp(Y));
+        }
 
         if (S->hWnd != nullptr) {
             MoveWindow(S->hWnd, Clamp(Wx), Clamp(Wy), w, h, TRUE);

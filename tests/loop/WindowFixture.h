@@ -141,9 +141,19 @@ protected:
         return p;
     }
 
-    // The lines that the document's last painting drew.
+    // The lines that a painting of the whole document draws. A painting
+    // only draws the lines that cross the part it paints, so the document is
+    // painted anew until no painting of a part (where a window moved from)
+    // comes after it.
     std::vector<vorn::platform::headless::RecordedLine> DocLines()
     {
+        for (int round = 0; round < 5; ++round) {
+            const int before = host->paintCount(doc);
+            Repaint();
+            if (host->paintCount(doc) == before + 1) {
+                break;
+            }
+        }
         return host->lastPainting(doc).lines;
     }
 

@@ -155,22 +155,35 @@ TEST_P(ExtremeUnits, DrawWithinTheDeviceRange)
     const ExtremeCase& c = GetParam();
     lacet.UnitX = c.unit;
     lacet.UnitY = c.unit == INT_MIN ? INT_MAX : -c.unit;
+    // From the far corner of the coordinates, and from inside the window,
+    // where the first line is drawn however far it reaches (lines wholly
+    // off the window are not drawn at all).
     lacet.SetStart(INT_MAX - 5, INT_MIN + 5);
     Show(c.lengths, -1, -1);
-    const auto lines = DocLines();
-    ASSERT_EQ(lines.size(), c.lengths.size());
-    constexpr int kLimit = 1 << 24;
-    for (const auto& line : lines) {
-        for (int v : {line.x0, line.y0, line.x1, line.y1}) {
-            EXPECT_LE(std::abs(static_cast<long long>(v)), kLimit);
+    for (const bool inside : {false, true}) {
+        if (inside) {
+            lacet.SetStart(320, 240);
         }
-        // Lines stay along one axis whatever the clamping.
-        EXPECT_TRUE(line.x0 == line.x1 || line.y0 == line.y1);
-    }
-    for (Ligne* p = lacet.pFirst; p != nullptr; p = p->pNext) {
-        const POINT topLeft = TopLeft(p);
-        EXPECT_LE(std::abs(static_cast<long long>(topLeft.x)), kLimit);
-        EXPECT_LE(std::abs(static_cast<long long>(topLeft.y)), kLimit);
+        const auto lines = DocLines();
+        EXPECT_LE(lines.size(), c.lengths.size());
+        if (inside) {
+            ASSERT_FALSE(lines.empty()) << "the first line starts in the window";
+            EXPECT_EQ(lines[0].x0, 320);
+            EXPECT_EQ(lines[0].y0, 240);
+        }
+        constexpr int kLimit = 1 << 24;
+        for (const auto& line : lines) {
+            for (int v : {line.x0, line.y0, line.x1, line.y1}) {
+                EXPECT_LE(std::abs(static_cast<long long>(v)), kLimit);
+            }
+            // Lines stay along one axis whatever the clamping.
+            EXPECT_TRUE(line.x0 == line.x1 || line.y0 == line.y1);
+        }
+        for (Ligne* p = lacet.pFirst; p != nullptr; p = p->pNext) {
+            const POINT topLeft = TopLeft(p);
+            EXPECT_LE(std::abs(static_cast<long long>(topLeft.x)), kLimit);
+            EXPECT_LE(std::abs(static_cast<long long>(topLeft.y)), kLimit);
+        }
     }
 }
 
@@ -191,8 +204,46 @@ TEST_F(Drawing, VisiblePartIsExactEvenWithAHugeNeighbour)
     lacet.UnitY = -50;
     Show({INT_MAX, 1, -INT_MAX, -1}, -1, -1);
     const auto lines = DocLines();
-    ASSERT_EQ(lines.size(), 4u);
-    ExpectLines({lines[3]}, {{100, 50, 100, 100}});
+    // The second segment, far off the window, is not drawn at all.
+    ASSERT_EQ(lines.size(), 3u);
+    ExpectLines({lines[2]}, {{100, 50, 100, 100}});
+}
+
+TEST_F(Drawing, APaintingOfAPartDrawsOnlyTheLinesThatCrossIt)
+{
+    lacet.SetStart(320, 240);
+    Show({4, 3, -4, -3}, -1, -1);
+    std::vector<POINT> placed;
+    for (int i = 0; i < 4; ++i) {
+        placed.push_back(TopLeft(At(lacet, i)));
+    }
+    // Around the second segment only: (520, 240) up to (520, 90).
+    const RECT part{500, 100, 540, 200};
+    InvalidateRect(doc, &part, TRUE);
+    host->pump();
+    ExpectLines(host->lastPainting(doc).lines, {{520, 240, 520, 90}});
+    // Every window is still placed on its segment, and shown.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(TopLeft(At(lacet, i)).x, placed[i].x) << i;
+        EXPECT_EQ(TopLeft(At(lacet, i)).y, placed[i].y) << i;
+        EXPECT_TRUE(IsWindowVisible(At(lacet, i)->hWnd)) << i;
+    }
+}
+
+TEST_F(Drawing, SegmentsFarOffTheWindowAreNeitherDrawnNorPainted)
+{
+    // A long first segment takes the loop far to the right of the 640-pixel
+    // document and back: the lines that lie wholly off the window are not
+    // drawn, and the windows placed there are never painted.
+    lacet.SetStart(100, 100);
+    Show({200, 1, 1, 1, -201, -2}, -1, -1);
+    ExpectLines(DocLines(), {{100, 100, 10100, 100}, {10150, 0, 100, 0}, {100, 0, 100, 100}});
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GT(TopLeft(At(lacet, i)).x, 5000) << i << " is placed on its segment";
+        EXPECT_EQ(host->paintCount(At(lacet, i)->hWnd), 0) << i << " is never painted";
+    }
+    EXPECT_LT(TopLeft(At(lacet, 5)).x, 200);
+    EXPECT_GT(host->paintCount(At(lacet, 5)->hWnd), 0);
 }
 
 }  // namespace
