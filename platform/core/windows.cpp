@@ -33,6 +33,10 @@ using detail::state;
 
 constexpr std::size_t kGraveyardKept = 4096;
 
+// A big loop has tens of thousands of segment windows: each record stays a
+// few hundred bytes (its z-order list is links in the records themselves).
+static_assert(sizeof(Window) <= 320, "a window record grew past a few hundred bytes");
+
 LONG clampLong(long long v)
 {
     return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX));

@@ -1,6 +1,9 @@
 #include "platform/headless/HeadlessHost.h"
 
+#include "platform/core/linesteps.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace vorn::platform::headless {
@@ -112,28 +115,23 @@ std::vector<POINT> RecordedLine::pixels() const
     if (pen.style == PS_NULL) {
         return out;
     }
-    // Bresenham, stopping one step before the end point.
-    long long x = x0;
-    long long y = y0;
-    const long long dx = x1 >= x0 ? (long long)x1 - x0 : (long long)x0 - x1;
-    const long long dy = y1 >= y0 ? (long long)y0 - y1 : (long long)y1 - y0;  // negative
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    long long err = dx + dy;
-    const long long steps = std::max(dx, -dy);
-    out.reserve(static_cast<std::size_t>(std::min<long long>(steps, 1 << 20)));
-    for (long long i = 0; i < steps && i < (1 << 20); ++i) {
-        out.push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    // The walk the screen uses (platform/core/linesteps.h), so that what is
+    // recorded here sets the pixels a window shows; a line longer than a
+    // million pixels gives its first million.
+    constexpr long long kMost = 1 << 20;
+    const long long dx = std::llabs(static_cast<long long>(x1) - x0);
+    const long long dy = std::llabs(static_cast<long long>(y1) - y0);
+    const bool xMajor = dx > dy;
+    const long long start = xMajor ? x0 : y0;
+    const bool forward = xMajor ? x0 < x1 : y0 < y1;
+    const long long low = forward ? start : start - kMost + 1;
+    const long long high = forward ? start + kMost : start + 1;
+    constexpr long long kAll = 1LL << 40;
+    out.reserve(static_cast<std::size_t>(std::min(std::max(dx, dy), kMost)));
+    lineStepsIn(x0, y0, x1, y1, xMajor ? low : -kAll, xMajor ? -kAll : low, xMajor ? high : kAll,
+                xMajor ? kAll : high, [&out](long long, int x, int y) {
+                    out.push_back(POINT{x, y});
+                });
     return out;
 }
 

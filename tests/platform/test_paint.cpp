@@ -1,8 +1,10 @@
 // Painting: invalidation with erase, the class brush, the device context's
 // defaults and objects, lines without their end pixel, text measured and
 // centred, paints that never starve input, and refused re-entrant painting.
+#include "platform/core/linesteps.h"
 #include "tests/platform/headless_fixture.h"
 
+#include <array>
 #include <cstring>
 
 namespace vorn::test {
@@ -445,6 +447,124 @@ TEST_F(Paint, DefaultProcedureValidatesAndGetDcRecordsToo)
     EXPECT_FALSE(EndPaint(w, nullptr));
     EXPECT_NE(BeginPaint(w, &ps), nullptr);
     EXPECT_TRUE(EndPaint(w, &ps));
+}
+
+TEST_F(Paint, WindowsOutsideTheirParentsWaitForViewToPaint)
+{
+    // A child wholly outside its parent's client area (as a segment window
+    // far off the visible part of a big loop) is invalid but costs no
+    // painting; it paints once a move, or a bigger parent, brings it in.
+    HWND p = top("p", 0, 0, 200, 100, WS_POPUP | WS_VISIBLE);
+    HWND inside = child(p, 1, 10, 10, 20, 20);
+    HWND right = child(p, 2, 250, 10, 20, 20);
+    HWND below = child(p, 3, 10, 150, 20, 20);
+    HWND grand = child(right, 4, 0, 0, 5, 5);
+    host().pump();
+    const int insidePaints = host().paintCount(inside);
+    EXPECT_EQ(host().paintCount(right), 0);
+    EXPECT_EQ(host().paintCount(grand), 0) << "its parent is out of view";
+    EXPECT_EQ(host().paintCount(below), 0);
+    EXPECT_FALSE(needsPaint(right)) << "not due while out of view";
+    EXPECT_GT(insidePaints, 0);
+
+    MoveWindow(right, 150, 10, 20, 20, TRUE);
+    host().pump();
+    EXPECT_EQ(host().paintCount(right), 1);
+    EXPECT_EQ(host().paintCount(grand), 1) << "its parent came into view";
+    EXPECT_EQ(host().paintCount(below), 0);
+
+    MoveWindow(p, 0, 0, 200, 200, TRUE);
+    host().pump();
+    EXPECT_EQ(host().paintCount(below), 1) << "the parent grew over it";
+
+    // Invalidated while out of view, painted when it comes back.
+    MoveWindow(below, 10, 500, 20, 20, FALSE);
+    InvalidateRect(below, nullptr, TRUE);
+    host().pump();
+    EXPECT_EQ(host().paintCount(below), 1);
+    MoveWindow(below, 10, 150, 20, 20, FALSE);
+    host().pump();
+    EXPECT_EQ(host().paintCount(below), 2);
+    // UpdateWindow asks for it at once, in view or not.
+    MoveWindow(below, 10, 500, 20, 20, TRUE);
+    EXPECT_TRUE(UpdateWindow(below));
+    EXPECT_EQ(host().paintCount(below), 3);
+}
+
+TEST_F(Paint, APaintingIsClippedToTheInvalidPart)
+{
+    RECT box{};
+    int result = -1;
+    HWND w = painted([&](HDC dc, const PAINTSTRUCT&) { result = GetClipBox(dc, &box); });
+    host().pump();
+    RECT client{};
+    GetClientRect(w, &client);
+    EXPECT_EQ(result, SIMPLEREGION);
+    EXPECT_EQ(box.right, client.right) << "the first painting is of all of it";
+    EXPECT_EQ(box.bottom, client.bottom);
+
+    const RECT part{10, 20, 30, 40};
+    InvalidateRect(w, &part, FALSE);
+    RECT more{50, 5, 60, 15};
+    InvalidateRect(w, &more, FALSE);
+    host().pump();
+    EXPECT_EQ(box.left, 10) << "the union of what was invalidated";
+    EXPECT_EQ(box.top, 5);
+    EXPECT_EQ(box.right, 60);
+    EXPECT_EQ(box.bottom, 40);
+    EXPECT_EQ(lastPs_.rcPaint.left, box.left);
+    EXPECT_EQ(lastPs_.rcPaint.bottom, box.bottom);
+
+    // Outside a painting the whole client area can be drawn on.
+    HDC dc = GetDC(w);
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, client.right);
+    EXPECT_EQ(box.bottom, client.bottom);
+    EXPECT_EQ(GetClipBox(dc, nullptr), ERROR);
+    ReleaseDC(w, dc);
+    EXPECT_EQ(GetClipBox(dc, &box), ERROR) << "a released context";
+}
+
+TEST(LineSteps, TheWalkInsideARectangleIsThePartOfTheWholeWalkThere)
+{
+    // Lines of every slope and direction, against rectangles that cut them
+    // at every side, hold them whole, or miss them.
+    std::vector<std::array<int, 4>> lines;
+    for (int x1 = -7; x1 <= 7; ++x1) {
+        for (int y1 = -7; y1 <= 7; ++y1) {
+            lines.push_back({0, 0, x1 * 3, y1 * 2});
+            lines.push_back({5, -4, 5 + x1 * 5, -4 + y1});
+        }
+    }
+    lines.push_back({-1000000, 3, 1000000, 4});  // long and nearly flat
+    lines.push_back({2, -700000, 3, 700000});
+    const RECT rects[] = {{-3, -3, 4, 4}, {0, 0, 1, 1},         {-30, -30, 30, 30}, {5, -10, 12, 0},
+                          {-8, 2, -1, 9}, {100, 100, 200, 200}, {-5, 0, 5, 0}};
+    for (const auto& l : lines) {
+        const std::vector<POINT> whole = lineSteps<POINT>(l[0], l[1], l[2], l[3]);
+        for (const RECT& r : rects) {
+            std::vector<std::pair<long long, POINT>> expected;
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                const POINT p = whole[i];
+                if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+                    expected.emplace_back(static_cast<long long>(i), p);
+                }
+            }
+            std::vector<std::pair<long long, POINT>> got;
+            lineStepsIn(l[0], l[1], l[2], l[3], r.left, r.top, r.right, r.bottom,
+                        [&](long long i, int x, int y) {
+                            got.emplace_back(i, POINT{x, y});
+                        });
+            ASSERT_EQ(got.size(), expected.size())
+                << "(" << l[0] << "," << l[1] << ")->(" << l[2] << "," << l[3] << ") in [" << r.left
+                << "," << r.top << "," << r.right << "," << r.bottom << ")";
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(got[k].first, expected[k].first);
+                EXPECT_EQ(got[k].second.x, expected[k].second.x);
+                EXPECT_EQ(got[k].second.y, expected[k].second.y);
+            }
+        }
+    }
 }
 
 TEST(SystemColours, FixedValuesAndBrushes)
