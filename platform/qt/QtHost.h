@@ -20,8 +20,8 @@
 #include "platform/win32.h"
 
 #include <QFont>
-#include <QIcon>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
