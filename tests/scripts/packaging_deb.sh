@@ -90,7 +90,7 @@ grep -v -E '^\./usr/' "$work/contents" | grep -q . && fail "files outside /usr: 
 # configuration files are not read, so the machine's settings do not change
 # the verdict, and it unpacks into the test's folder.
 mkdir -p "$work/lintian"
-TMPDIR="$work/lintian" lintian --no-cfg --info --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
+TMPDIR="$work/lintian" lintian --no-cfg --display-info --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>"$work/lintian.err"
 lintian_rc=$?
 grep -E '^[EW]: ' "$work/lintian.out" >"$work/lintian.bad"
 if [[ -s "$work/lintian.bad" ]]; then
