@@ -52,7 +52,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     # One document window filling the frame (Fenêtres, Mosaïque horizontale),
     # the loop moved to where it fits whole (a right click), then the squares
     # shown (F5) and the seventh, a tilted one, chosen (F3).
-    # The menu is opened with the mouse: the editor takes Alt for itself.
+    # The menu is opened with the mouse: the editor takes Alt and the arrow
+    # keys for itself. Fenêtres is the fourth menu, a place the editor keeps.
     xdotool mousemove --window "$win" 190 8 click 1
     sleep 0.5
     xdotool key h
