@@ -5,6 +5,7 @@
 // the modal boxes and dialogs it shows.
 #include "app/Child.h"
 
+#include "app/DocumentView.h"
 #include "app/Fonctions.h"
 #include "app/Main.h"
 #include "diag/MsgBox.h"
@@ -65,6 +66,8 @@ LRESULT NcCreate(HWND hwnd, Record*& MDIInfo, WPARAM wParam, LPARAM lParam)
         MDIInfo = nullptr;
         return 0;
     }
+    // A loop too big for the window at its unit is fitted at the first resize.
+    MDIInfo->View.FitWhenShown = true;
     return DefMDIChildProcA(hwnd, WM_NCCREATE, wParam, lParam);
 }
 
@@ -255,6 +258,7 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SendMessageA(MDIInfo->hdStatus, WM_SIZE, 0, 0);
             StatusPart(hwnd, MDIInfo->hdStatus, 3);
             (*MDIInfo)().SetStart(LOWORD(lParam) / 2, HIWORD(lParam) / 2);
+            vorn::ViewResized(hwnd, MDIInfo, wParam);
             Invalidate(hwnd);
             return DefMDIChildProcA(hwnd, msg, wParam, lParam);
         case WM_MDIACTIVATE:
@@ -277,8 +281,16 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_RBUTTONDOWN:
             (*MDIInfo)().SetStart(LOWORD(lParam), HIWORD(lParam));
+            vorn::ViewMoved(MDIInfo);
             Invalidate(hwnd);
             return 0;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MOUSEMOVE:
+            if (vorn::PanInput(hwnd, MDIInfo, msg, wParam, lParam)) {
+                return 0;
+            }
+            return DefMDIChildProcA(hwnd, msg, wParam, lParam);
         case WM_COMMAND:
             return vorn::DocumentCommand(hwnd, MDIInfo, wParam, lParam);
         case WM_SYSCOMMAND:

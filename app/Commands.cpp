@@ -2,6 +2,7 @@
 // command to the active document first; a nonzero result means it was
 // handled here.
 #include "app/Child.h"
+#include "app/DocumentView.h"
 
 #include "app/Fonctions.h"
 #include "app/Main.h"
@@ -166,6 +167,8 @@ void RandomLoop(HWND hwnd, Record* MDIInfo, RandomKind kind)
     }
     SetLacetFocus(&loop);
     loop.UpDateLacet();
+    // A random loop that runs off the window is shown whole.
+    vorn::FitIfNotWhole(hwnd, MDIInfo);
 }
 
 }  // namespace
@@ -242,6 +245,9 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARA
             return 1;
         case IDM_RANDOMVALID:
             RandomLoop(hwnd, MDIInfo, RandomKind::Valid);
+            return 1;
+        case IDM_FIT:
+            vorn::FitToWindow(hwnd, MDIInfo);
             return 1;
         case IDM_UNDO:
             if (!MDIInfo->Busy) {

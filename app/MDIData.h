@@ -6,6 +6,24 @@
 
 #include <cstring>
 
+// How the window looks at the document, kept beside it (app/DocumentView.h).
+struct ViewState {
+    // The view was fitted to the window and neither panned nor zoomed since:
+    // a resize fits it again. FittedUnit is the unit the fit chose.
+    bool Fitted = false;
+    int FittedUnit = 0;
+    // The loop was just opened: its first resize fits it when it would not
+    // show whole.
+    bool FitWhenShown = false;
+    // A drag with the middle button: where it began, and the start point
+    // then.
+    bool Panning = false;
+    int PanFromX = 0;
+    int PanFromY = 0;
+    int PanStartX = 0;
+    int PanStartY = 0;
+};
+
 template <typename T>
 class MDIData {
 public:
@@ -22,6 +40,7 @@ public:
     // A random loop is being generated into Data: the window neither paints
     // the half-built chain nor builds a default loop into it meanwhile.
     bool Busy;
+    ViewState View;
 
     MDIData()
         : DocModified(false),

@@ -129,6 +129,19 @@ LRESULT Keys(Ligne* LigneInfo, Lacet* LacetInfo, WPARAM key)
     return 0;
 }
 
+void PassToDocument(HWND hWnd, Lacet* LacetInfo, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    HWND parent = LacetInfo->HandleParent;
+    if (parent == nullptr) {
+        return;
+    }
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(hWnd, &p);
+    ScreenToClient(parent, &p);
+    SendMessageA(parent, msg, wParam,
+                 MAKELPARAM(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y)));
+}
+
 LRESULT Wheel(Ligne* LigneInfo, Lacet* LacetInfo, WPARAM wParam)
 {
     const bool forward = HIWORD(wParam) / 120 == 1;
@@ -290,6 +303,18 @@ LRESULT CALLBACK ProcLigne(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return Keys(LigneInfo, LacetInfo, wParam);
         case WM_MOUSEWHEEL:
             return Wheel(LigneInfo, LacetInfo, wParam);
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+        case WM_MBUTTONUP:
+        case WM_MOUSEMOVE:
+            // A drag with the middle button pans the whole drawing, wherever
+            // it starts: the document window gets it, in its own coordinates.
+            if (msg != WM_MOUSEMOVE || (wParam & MK_MBUTTON) != 0) {
+                PassToDocument(hWnd, LacetInfo, msg == WM_MBUTTONDBLCLK ? WM_MBUTTONDOWN : msg,
+                               wParam, lParam);
+                return 0;
+            }
+            return DefWindowProcA(hWnd, msg, wParam, lParam);
         default:
             return DefWindowProcA(hWnd, msg, wParam, lParam);
     }

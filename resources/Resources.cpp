@@ -70,6 +70,7 @@ MenuTemplate MenuFrameChild()
                        MenuItemTemplate::item(IDM_UNITS, "Unitées"),
                        MenuItemTemplate::item(IDM_RANDOM, "Lacet Aleatoire"),
                        MenuItemTemplate::item(IDM_RANDOMVALID, "Lacet Aleatoire valide"),
+                       MenuItemTemplate::item(IDM_FIT, "Ajuster à la fenêtre\t(F7)"),
                    }));
     // Popups 0 to 4 keep their places: start-up and the menu refresh find
     // them by position.
@@ -85,15 +86,25 @@ std::vector<ACCEL> MenuAccelerators()
 {
     constexpr BYTE V = FVIRTKEY;
     return {
-        {V | FCONTROL, 'N', IDM_NEW},  {V | FCONTROL, 'O', IDM_OPEN},
-        {V | FCONTROL, 'S', IDM_SAVE}, {V | FCONTROL | FSHIFT, 'S', IDM_SAVEAS},
-        {V, 'A', IDM_ADDLIGNE},        {V, 'D', IDM_DELLIGNE},
-        {V, VK_F2, IDM_ADDLIGNE},      {V, VK_F4, IDM_DELLIGNE},
-        {V, 'C', IDM_HIDELIGNES},      {V, VK_F5, IDM_SHOWCARRE},
-        {V, 'V', IDM_SHOWCARRE},       {V, VK_F3, IDM_NEXTCARRE},
-        {V, 'S', IDM_NEXTCARRE},       {V, VK_F6, IDM_LOCKCARRE},
-        {V, 'B', IDM_LOCKCARRE},       {V | FCONTROL, 'Z', IDM_UNDO},
-        {V | FCONTROL, 'Y', IDM_REDO}, {V | FCONTROL | FSHIFT, 'Z', IDM_REDO},
+        {V | FCONTROL, 'N', IDM_NEW},
+        {V | FCONTROL, 'O', IDM_OPEN},
+        {V | FCONTROL, 'S', IDM_SAVE},
+        {V | FCONTROL | FSHIFT, 'S', IDM_SAVEAS},
+        {V, 'A', IDM_ADDLIGNE},
+        {V, 'D', IDM_DELLIGNE},
+        {V, VK_F2, IDM_ADDLIGNE},
+        {V, VK_F4, IDM_DELLIGNE},
+        {V, 'C', IDM_HIDELIGNES},
+        {V, VK_F5, IDM_SHOWCARRE},
+        {V, 'V', IDM_SHOWCARRE},
+        {V, VK_F3, IDM_NEXTCARRE},
+        {V, 'S', IDM_NEXTCARRE},
+        {V, VK_F6, IDM_LOCKCARRE},
+        {V, 'B', IDM_LOCKCARRE},
+        {V, VK_F7, IDM_FIT},
+        {V | FCONTROL, 'Z', IDM_UNDO},
+        {V | FCONTROL, 'Y', IDM_REDO},
+        {V | FCONTROL | FSHIFT, 'Z', IDM_REDO},
     };
 }
 

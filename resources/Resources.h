@@ -31,6 +31,7 @@ enum CommandId : unsigned {
     IDM_UNITS = 141,
     IDM_RANDOM = 142,
     IDM_RANDOMVALID = 143,
+    IDM_FIT = 144,
     IDM_UNDO = 151,
     IDM_REDO = 152,
 };

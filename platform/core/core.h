@@ -19,9 +19,11 @@ inline constexpr KeyState KEY_CONTROL = 0x02;
 inline constexpr KeyState KEY_ALT = 0x04;
 inline constexpr KeyState KEY_LBUTTON = 0x08;
 inline constexpr KeyState KEY_RBUTTON = 0x10;
+inline constexpr KeyState KEY_MBUTTON = 0x20;
 
 // Posts an input message (WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_LBUTTONDOWN,
-// WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEWHEEL, ...) for
+// WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MOUSEMOVE,
+// WM_MOUSEWHEEL, ...) for
 // `hwnd`. A double-click for a class without CS_DBLCLKS is posted as a plain
 // button-down. Input for a window that a modal dialog or box blocks is
 // dropped (returns false), as is input for a dead handle or a disabled window.

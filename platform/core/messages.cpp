@@ -366,10 +366,12 @@ bool postInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KeyState keys)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    if ((msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK_) &&
+    if ((msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK_ || msg == WM_MBUTTONDBLCLK) &&
         (w->cls == nullptr || (w->cls->style & CS_DBLCLKS) == 0)) {
         // Without CS_DBLCLKS the second click is just another click.
-        msg = msg == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+        msg = msg == WM_LBUTTONDBLCLK    ? WM_LBUTTONDOWN
+              : msg == WM_RBUTTONDBLCLK_ ? WM_RBUTTONDOWN
+                                         : WM_MBUTTONDOWN;
     }
     if (isInputBlocked(hwnd) || !enabledChain(hwnd)) {
         return false;
@@ -575,6 +577,9 @@ SHORT GetKeyState(int virtualKey)
             break;
         case VK_RBUTTON:
             bit = KEY_RBUTTON;
+            break;
+        case VK_MBUTTON:
+            bit = KEY_MBUTTON;
             break;
         default:
             return 0;

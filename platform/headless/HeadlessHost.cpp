@@ -99,6 +99,9 @@ WPARAM mouseKeys(KeyState keys, WPARAM buttons)
     if ((keys & KEY_RBUTTON) != 0) {
         mk |= MK_RBUTTON;
     }
+    if ((keys & KEY_MBUTTON) != 0) {
+        mk |= MK_MBUTTON;
+    }
     return mk;
 }
 
@@ -227,6 +230,24 @@ bool HeadlessHost::rightClick(HWND hwnd, int x, int y, KeyState keys)
         postInput(hwnd, WM_RBUTTONDOWN, mouseKeys(keys, MK_RBUTTON), lp, keys | KEY_RBUTTON);
     postInput(hwnd, WM_RBUTTONUP, mouseKeys(keys, 0), lp, keys);
     return down;
+}
+
+bool HeadlessHost::middleDrag(HWND hwnd, int x0, int y0, int x1, int y1, KeyState keys)
+{
+    const auto at = [](int x, int y) {
+        return MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    };
+    const bool down = postInput(hwnd, WM_MBUTTONDOWN, mouseKeys(keys, MK_MBUTTON), at(x0, y0),
+                                keys | KEY_MBUTTON);
+    postInput(hwnd, WM_MOUSEMOVE, mouseKeys(keys, MK_MBUTTON), at(x1, y1), keys | KEY_MBUTTON);
+    postInput(hwnd, WM_MBUTTONUP, mouseKeys(keys, 0), at(x1, y1), keys);
+    return down;
+}
+
+bool HeadlessHost::mouseMove(HWND hwnd, int x, int y, KeyState keys)
+{
+    return postInput(hwnd, WM_MOUSEMOVE, mouseKeys(keys, 0),
+                     MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)), keys);
 }
 
 bool HeadlessHost::key(int virtualKey, KeyState keys, HWND hwnd)

@@ -103,6 +103,11 @@ public:
     bool click(HWND hwnd, int x, int y, KeyState keys = 0);
     bool doubleClick(HWND hwnd, int x, int y, KeyState keys = 0);
     bool rightClick(HWND hwnd, int x, int y, KeyState keys = 0);
+    // The middle button pressed at (x0, y0), moved to (x1, y1) and let go
+    // there, all in the client coordinates of `hwnd`.
+    bool middleDrag(HWND hwnd, int x0, int y0, int x1, int y1, KeyState keys = 0);
+    // The mouse moved to (x, y) with the buttons of `keys` (KEY_MBUTTON...).
+    bool mouseMove(HWND hwnd, int x, int y, KeyState keys = 0);
     bool key(int virtualKey, KeyState keys = 0, HWND hwnd = nullptr);
     bool wheel(HWND hwnd, int delta, KeyState keys = 0, int x = 0, int y = 0);
     bool typeText(std::string_view text, HWND hwnd = nullptr);

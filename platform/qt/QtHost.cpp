@@ -79,6 +79,9 @@ KeyState keyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
     if (buttons & Qt::RightButton) {
         k |= KEY_RBUTTON;
     }
+    if (buttons & Qt::MiddleButton) {
+        k |= KEY_MBUTTON;
+    }
     return k;
 }
 
@@ -90,6 +93,9 @@ WPARAM mouseKeysOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
     }
     if (buttons & Qt::RightButton) {
         mk |= MK_RBUTTON;
+    }
+    if (buttons & Qt::MiddleButton) {
+        mk |= MK_MBUTTON;
     }
     if (mods & Qt::ShiftModifier) {
         mk |= MK_SHIFT;

@@ -34,14 +34,17 @@ HWND hwndOf(const QObject* object)
 // ---------------------------------------------------------------- ClientWidget
 
 namespace {
-// The left and the right button reach the layer as their own messages; the
-// middle one and any other is taken and dropped.
-void buttonInput(QtHost& host, HWND hwnd, QMouseEvent* event, UINT onLeft, UINT onRight)
+// The left, right and middle buttons reach the layer as their own messages;
+// any other is taken and dropped.
+void buttonInput(QtHost& host, HWND hwnd, QMouseEvent* event, UINT onLeft, UINT onRight,
+                 UINT onMiddle)
 {
     if (event->button() == Qt::LeftButton) {
         host.mouseInput(hwnd, event, onLeft);
     } else if (event->button() == Qt::RightButton) {
         host.mouseInput(hwnd, event, onRight);
+    } else if (event->button() == Qt::MiddleButton) {
+        host.mouseInput(hwnd, event, onMiddle);
     }
     event->accept();
 }
@@ -135,19 +138,19 @@ void ClientWidget::moveEvent(QMoveEvent*)
 
 void ClientWidget::mousePressEvent(QMouseEvent* event)
 {
-    buttonInput(host_, hwnd_, event, WM_LBUTTONDOWN, WM_RBUTTONDOWN);
+    buttonInput(host_, hwnd_, event, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
 }
 
 void ClientWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    buttonInput(host_, hwnd_, event, WM_LBUTTONUP, WM_RBUTTONUP);
+    buttonInput(host_, hwnd_, event, WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
 }
 
 void ClientWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The layer turns this into a second button-down for classes that do
     // not ask for double-clicks.
-    buttonInput(host_, hwnd_, event, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN);
+    buttonInput(host_, hwnd_, event, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MBUTTONDBLCLK);
 }
 
 void ClientWidget::mouseMoveEvent(QMouseEvent* event)

@@ -29,7 +29,8 @@ bool recorded(UINT msg)
 {
     return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR || msg == WM_SYSKEYDOWN ||
            msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN ||
-           msg == WM_MOUSEWHEEL || msg == WM_CLOSE;
+           msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP || msg == WM_MBUTTONDBLCLK ||
+           msg == WM_MOUSEMOVE || msg == WM_MOUSEWHEEL || msg == WM_CLOSE;
 }
 
 LRESULT CALLBACK recordProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -166,12 +167,32 @@ TEST_P(QtClickTest, ClickBecomesButtonMessageWithClientPosition)
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, QtClickTest,
-    ::testing::Values(ClickCase{false, Qt::LeftButton, QEvent::MouseButtonPress, WM_LBUTTONDOWN},
-                      ClickCase{false, Qt::RightButton, QEvent::MouseButtonPress, WM_RBUTTONDOWN},
-                      // Without CS_DBLCLKS the second click of a double-click is a click.
-                      ClickCase{false, Qt::LeftButton, QEvent::MouseButtonDblClick, WM_LBUTTONDOWN},
-                      ClickCase{true, Qt::LeftButton, QEvent::MouseButtonDblClick,
-                                WM_LBUTTONDBLCLK}));
+    ::testing::Values(
+        ClickCase{false, Qt::LeftButton, QEvent::MouseButtonPress, WM_LBUTTONDOWN},
+        ClickCase{false, Qt::RightButton, QEvent::MouseButtonPress, WM_RBUTTONDOWN},
+        // Without CS_DBLCLKS the second click of a double-click is a click.
+        ClickCase{false, Qt::LeftButton, QEvent::MouseButtonDblClick, WM_LBUTTONDOWN},
+        ClickCase{true, Qt::LeftButton, QEvent::MouseButtonDblClick, WM_LBUTTONDBLCLK},
+        // The middle button drags the drawing.
+        ClickCase{false, Qt::MiddleButton, QEvent::MouseButtonPress, WM_MBUTTONDOWN},
+        ClickCase{false, Qt::MiddleButton, QEvent::MouseButtonRelease, WM_MBUTTONUP},
+        ClickCase{false, Qt::MiddleButton, QEvent::MouseButtonDblClick, WM_MBUTTONDOWN},
+        ClickCase{true, Qt::MiddleButton, QEvent::MouseButtonDblClick, WM_MBUTTONDBLCLK}));
+
+TEST_F(QtInputTest, AMoveWithTheMiddleButtonHeldSaysSo)
+{
+    QWidget* w = host().clientFor(top_);
+    ASSERT_NE(w, nullptr);
+    const QPointF local = QPointF(host().shownRect(child_).topLeft()) + QPointF(12, 5);
+    QMouseEvent move(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton,
+                     Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    pump();
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].msg, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(g_seen[0].wParam & MK_MBUTTON, MK_MBUTTON);
+    EXPECT_EQ(GET_X_LPARAM(g_seen[0].lParam), 12);
+}
 
 TEST_F(QtInputTest, WheelGoesToTheFocusWithSignedDeltaAndControl)
 {
