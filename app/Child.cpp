@@ -85,6 +85,8 @@ void Paint(HWND hwnd, Record* MDIInfo)
     HDC hDC = BeginPaint(hwnd, &ps);
     DrawLacet(hwnd, hDC, &loop);
     loop.DrawCarre(hDC);
+    const SIZE area = vorn::DrawingArea(hwnd, MDIInfo);
+    vorn::DrawCarreRank(hDC, loop, RECT{0, 0, area.cx, area.cy});
     EndPaint(hwnd, &ps);
     // The painting asked for the "no square" warning: it is shown after the
     // painting, once for the update that led to it.

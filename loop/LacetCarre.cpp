@@ -36,6 +36,40 @@ bool TakeNoSquareWarning(const Lacet* loop)
     return false;
 }
 
+std::string CarreRankText(const Lacet& loop)
+{
+    if (loop.HideCarre || !loop.Valide || loop.ListCarre.empty()) {
+        return {};
+    }
+    const auto current = static_cast<unsigned>(loop.CurrentCarre);
+    const std::size_t shown = current < loop.ListCarre.size() ? current : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "Carré %zu / %zu", shown + 1, loop.ListCarre.size());
+    return text;
+}
+
+void DrawCarreRank(HDC hdc, const Lacet& loop, const RECT& area)
+{
+    const std::string text = CarreRankText(loop);
+    if (text.empty()) {
+        return;
+    }
+    RECT size{0, 0, 0, 0};
+    DrawTextA(hdc, text.c_str(), -1, &size, DT_CALCRECT | DT_SINGLELINE);
+    constexpr int kPad = 3;
+    constexpr int kEdge = 4;
+    const RECT box{area.right - kEdge - (size.right - size.left) - 2 * kPad,
+                   area.bottom - kEdge - (size.bottom - size.top) - 2 * kPad, area.right - kEdge,
+                   area.bottom - kEdge};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(hdc, &box, white);
+    DeleteObject(white);
+    RECT inner{box.left + kPad, box.top + kPad, box.right - kPad, box.bottom - kPad};
+    const COLORREF previous = SetTextColor(hdc, RGB(0, 0, 255));
+    DrawTextA(hdc, text.c_str(), -1, &inner, DT_SINGLELINE | DT_NOCLIP);
+    SetTextColor(hdc, previous);
+}
+
 }  // namespace vorn
 
 void Lacet::DrawCarre(HDC hdc)

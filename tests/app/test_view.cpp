@@ -204,3 +204,53 @@ TEST_F(View, ARandomLoopThatRunsOffTheWindowIsFitted)
 }
 
 }  // namespace
+
+namespace {
+
+class SquareRank : public apptest::Editor {
+protected:
+    // The rank texts that the document's last painting wrote.
+    std::vector<std::string> RankTexts(HWND doc)
+    {
+        InvalidateRect(doc, nullptr, TRUE);
+        Pump();
+        std::vector<std::string> out;
+        for (const auto& t : host.lastPainting(doc).texts) {
+            if (t.text.rfind("Carré ", 0) == 0) {
+                out.push_back(t.text);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(SquareRank, TheShownSquaresRankInTheCornerNotInTheStatusBar)
+{
+    HWND doc = OpenSquareLoop();
+    EXPECT_TRUE(RankTexts(doc).empty()) << "squares not shown";
+    Key(VK_F5);
+    EXPECT_EQ(RankTexts(doc), (std::vector<std::string>{"Carré 1 / 2"}));
+    Key(VK_F3);
+    EXPECT_EQ(RankTexts(doc), (std::vector<std::string>{"Carré 2 / 2"}));
+    Key('S');
+    EXPECT_EQ(RankTexts(doc), (std::vector<std::string>{"Carré 1 / 2"}));
+    // In the drawing area's bottom right corner, above the status bar.
+    const SIZE area = vorn::DrawingArea(doc, vorn::RecordOf(doc));
+    for (const auto& t : host.lastPainting(doc).texts) {
+        if (t.text == "Carré 1 / 2") {
+            EXPECT_LE(t.rect.right, area.cx);
+            EXPECT_LE(t.rect.bottom, area.cy);
+            EXPECT_GT(t.rect.left, area.cx / 2);
+            EXPECT_GT(t.rect.top, area.cy / 2);
+        }
+    }
+    // The status bar keeps its three parts and texts.
+    char part[64] = {};
+    SendMessageA(vorn::RecordOf(doc)->hdStatus, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(part));
+    EXPECT_STREQ(part, "Nombre de Carré : 2");
+    EXPECT_EQ(SendMessageA(vorn::RecordOf(doc)->hdStatus, SB_GETPARTS, 0, 0), 3);
+    Key(VK_F5);
+    EXPECT_TRUE(RankTexts(doc).empty()) << "squares hidden again";
+}
+
+}  // namespace

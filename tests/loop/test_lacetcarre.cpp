@@ -336,3 +336,73 @@ TEST_F(StatusTexts, TheRealStatusBarHoldsTheTexts)
 }
 
 }  // namespace
+
+namespace {
+
+struct RankCase {
+    const char* name;
+    bool hide;
+    bool valid;
+    int squares;
+    int current;
+    const char* text;
+};
+
+TEST(SquareRank, ShownOnlyWhileTheSquaresAre)
+{
+    const RankCase cases[] = {
+        {"the third of 78", false, true, 78, 2, "Carré 3 / 78"},
+        {"the first", false, true, 2, 0, "Carré 1 / 2"},
+        {"past the end shows the first", false, true, 5, 5, "Carré 1 / 5"},
+        {"squares hidden", true, true, 5, 1, ""},
+        {"invalid loop", false, false, 5, 1, ""},
+        {"no square", false, true, 0, 0, ""},
+    };
+    for (const RankCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lacet loop;
+        loop.HideCarre = c.hide;
+        loop.Valide = c.valid;
+        loop.ListCarre = SquareList(std::vector<CSQ>(static_cast<std::size_t>(c.squares), kSquare));
+        loop.CurrentCarre = c.current;
+        EXPECT_EQ(vorn::CarreRankText(loop), c.text);
+    }
+}
+
+TEST(SquareRank, DrawnInTheBottomRightCorner)
+{
+    ScopedHeadlessHost host([](const std::string& what) { ADD_FAILURE() << what; });
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "Rank Test";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND window = CreateWindowExA(0, "Rank Test", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
+                                  nullptr, nullptr, nullptr, nullptr);
+    Lacet loop;
+    loop.HideCarre = false;
+    loop.Valide = true;
+    loop.ListCarre = SquareList(std::vector<CSQ>(78, kSquare));
+    loop.CurrentCarre = 2;
+    HDC hdc = GetDC(window);
+    vorn::DrawCarreRank(hdc, loop, RECT{0, 0, 400, 280});
+    ReleaseDC(window, hdc);
+    const auto& painting = host->lastPainting(window);
+    ASSERT_EQ(painting.texts.size(), 1u);
+    const auto& t = painting.texts[0];
+    EXPECT_EQ(t.text, "Carré 3 / 78");
+    EXPECT_EQ(t.color, RGB(0, 0, 255));
+    EXPECT_LE(t.rect.right, 400);
+    EXPECT_LE(t.rect.bottom, 280);
+    EXPECT_GT(t.rect.left, 200) << "in the right half";
+    EXPECT_GT(t.rect.top, 240) << "at the bottom";
+    ASSERT_EQ(painting.fills.size(), 1u);
+    EXPECT_EQ(painting.fills[0].color, RGB(255, 255, 255));
+
+    loop.HideCarre = true;
+    hdc = GetDC(window);
+    vorn::DrawCarreRank(hdc, loop, RECT{0, 0, 400, 280});
+    ReleaseDC(window, hdc);
+    EXPECT_TRUE(host->lastPainting(window).empty());
+}
+
+}  // namespace
