@@ -1,6 +1,7 @@
 // vorn-cli hunt's throughput in loops per second, on one worker process and
-// on one per core, for loops of 20, 50 and 100 segments. The goal: all cores
-// together at least 80 % of the one-core rate times the number of cores.
+// on one per core, for walk loops of 20, 50 and 100 segments and polyomino
+// loops of 100 and 1,000. The goal: all cores together at least 80 % of the
+// one-core rate times the number of cores.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "cli/CmdHuntRun.h"
+#include "hunt/HuntRun.h"
 #include "loop/Trace.h"
 
 namespace {
@@ -29,27 +30,34 @@ unsigned Cores()
 
 // Loops per worker and iteration: a few tenths of a second of work each, so
 // that starting the workers and the last loops of a hunt weigh little.
-std::uint64_t LoopsPerWorker(int segments)
+std::uint64_t LoopsPerWorker(vorn::hunt::Method method, int segments)
 {
+    if (method == vorn::hunt::Method::Polyomino) {
+        return segments <= 100 ? 400 : 40;
+    }
     return segments <= 20 ? 6000 : segments <= 50 ? 1500 : 500;
 }
 
-void HuntThroughput(benchmark::State& state)
+void Throughput(benchmark::State& state, vorn::hunt::Method method)
 {
     const bool traceWas = TraceEnabled();
     SetTraceEnabled(false);
-    vorn::cli::HuntParams params;
-    params.segments = static_cast<int>(state.range(0));
+    vorn::hunt::HuntParams params;
+    const int segments = static_cast<int>(state.range(0));
+    params.spec.method = method;
+    params.spec.segments = {segments};
+    params.spec.segmentsText = std::to_string(segments);
+    params.spec.keepFewest = 10;
     params.jobs = state.range(1) == 0 ? Cores() : static_cast<unsigned>(state.range(1));
-    params.end = LoopsPerWorker(params.segments) * params.jobs;
+    params.spec.loops = LoopsPerWorker(method, segments) * params.jobs;
     std::uint64_t loops = 0;
     const double cpuBefore = WorkerSeconds();
     for (auto _ : state) {
         // Other loops at every iteration, as a longer hunt would draw them.
-        ++params.seed;
-        const vorn::cli::HuntCounts counts = vorn::cli::RunHunt(params).counts;
-        benchmark::DoNotOptimize(counts.valid);
-        loops += counts.loops;
+        ++params.spec.seed;
+        const vorn::hunt::HuntReport report = vorn::hunt::RunHunt(params);
+        benchmark::DoNotOptimize(report.bySegments.front().valid);
+        loops += report.bySegments.front().loops;
     }
     const double cpu = WorkerSeconds() - cpuBefore;
     state.counters["jobs"] = params.jobs;
@@ -63,10 +71,25 @@ void HuntThroughput(benchmark::State& state)
         benchmark::Counter(static_cast<double>(loops) / params.jobs, benchmark::Counter::kIsRate);
     SetTraceEnabled(traceWas);
 }
+void HuntThroughput(benchmark::State& state)
+{
+    Throughput(state, vorn::hunt::Method::Walk);
+}
+
+void HuntPolyominoThroughput(benchmark::State& state)
+{
+    Throughput(state, vorn::hunt::Method::Polyomino);
+}
+
 // Second argument: worker processes, 0 for one per core. The work is done in
 // the workers, so only the wall-clock time means anything.
 BENCHMARK(HuntThroughput)
     ->ArgsProduct({{20, 50, 100}, {1, 0}})
+    ->ArgNames({"segments", "jobs"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HuntPolyominoThroughput)
+    ->ArgsProduct({{100, 1000}, {1, 0}})
     ->ArgNames({"segments", "jobs"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -15,6 +15,8 @@ void AddWriteCommand(CLI::App& app);
 void AddRandomCommand(CLI::App& app);
 void AddRenderCommand(CLI::App& app);
 void AddHuntCommand(CLI::App& app);
+void AddHuntMergeCommand(CLI::App& app);
+void AddPlotCommand(CLI::App& app);
 void AddCornersCommand(CLI::App& app);
 
 }  // namespace vorn::cli

@@ -26,8 +26,7 @@ struct LoopInputOptions {
 
 // The loop file or --lengths, and the limits of the search (for the
 // commands that report the loop's squares).
-void AddLoopInputOptions(CLI::App& command, LoopInputOptions& options,
-                         bool searchLimits = true);
+void AddLoopInputOptions(CLI::App& command, LoopInputOptions& options, bool searchLimits = true);
 
 // "2,-1,3" -> {2, -1, 3}. Throws BadInput for an empty list, an item that is
 // not a whole number, or one outside the 32-bit range.

@@ -62,6 +62,8 @@ int main(int argc, char** argv)
     vorn::cli::AddRandomCommand(app);
     vorn::cli::AddRenderCommand(app);
     vorn::cli::AddHuntCommand(app);
+    vorn::cli::AddHuntMergeCommand(app);
+    vorn::cli::AddPlotCommand(app);
     vorn::cli::AddCornersCommand(app);
     // No log file unless asked for: scripts run vorn-cli in folders of their
     // own. Only the parser decides what is the option (a file named --log

@@ -100,6 +100,9 @@ bool PenSets(Pen pen, std::size_t index);
 std::string SvgText(const Picture& picture);
 // Throws RenderError (NoMemory, Encoding).
 std::string PngBytes(const Picture& picture);
+// The PNG of an image given as rows of RGB bytes, top row first (for plots
+// drawn elsewhere). Throws RenderError (NoMemory, Encoding).
+std::string PngFromRgb(int width, int height, const std::vector<unsigned char>& rgb);
 
 // Whether `text` ends with `end`, ASCII letters compared without case (the
 // kind of a picture is named by its ending: ".svg", ".png").

@@ -1,5 +1,7 @@
 // The PNG of a picture, through Qt's image classes: QtGui only, no display
 // and no application object needed for an image in memory.
+#include <algorithm>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -42,6 +44,32 @@ std::string PngBytes(const Picture& picture)
                 image.setPixel(pixels[i].first, pixels[i].second, colour);
             }
         }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+        throw RenderError(RenderError::Kind::Encoding,
+                          "cannot make the PNG: " + writer.errorString().toStdString());
+    }
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string PngFromRgb(int width, int height, const std::vector<unsigned char>& rgb)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull() || rgb.size() != static_cast<std::size_t>(width) * height * 3) {
+        RenderError error(RenderError::Kind::NoMemory, "not enough memory for a picture of " +
+                                                           std::to_string(width) + " x " +
+                                                           std::to_string(height) + " pixels");
+        error.width = width;
+        error.height = height;
+        throw error;
+    }
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(rgb.data() + static_cast<std::size_t>(y) * width * 3,
+                    static_cast<std::size_t>(width) * 3, image.scanLine(y));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
