@@ -242,6 +242,11 @@ Json RecordsJson(const std::vector<LoopRecord>& list)
     throw ReportError("not a hunt report: " + what);
 }
 
+bool IsCount(const nlohmann::json& v)
+{
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+}
+
 const nlohmann::json& Field(const nlohmann::json& j, const char* key)
 {
     if (!j.is_object() || !j.contains(key)) {
@@ -253,7 +258,7 @@ const nlohmann::json& Field(const nlohmann::json& j, const char* key)
 std::uint64_t Count(const nlohmann::json& j, const char* key)
 {
     const nlohmann::json& v = Field(j, key);
-    if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<std::int64_t>() >= 0)) {
+    if (!IsCount(v)) {
         Bad(std::string("\"") + key + "\" is not a count");
     }
     return v.get<std::uint64_t>();
@@ -402,8 +407,7 @@ HuntReport FromJson(const nlohmann::json& j)
     }
 
     const nlohmann::json& shard = Field(j, "shard");
-    if (!shard.is_array() || shard.size() != 2 || !shard[0].is_number_unsigned() ||
-        !shard[1].is_number_unsigned()) {
+    if (!shard.is_array() || shard.size() != 2 || !IsCount(shard[0]) || !IsCount(shard[1])) {
         Bad("\"shard\" is not [I, M]");
     }
     r.shard = shard[0].get<std::uint64_t>();
@@ -451,8 +455,7 @@ HuntReport FromJson(const nlohmann::json& j)
             Bad("\"histogram\" is not a list");
         }
         for (const nlohmann::json& bin : histogram) {
-            if (!bin.is_array() || bin.size() != 2 || !bin[0].is_number_unsigned() ||
-                !bin[1].is_number_unsigned()) {
+            if (!bin.is_array() || bin.size() != 2 || !IsCount(bin[0]) || !IsCount(bin[1])) {
                 Bad("\"histogram\" holds something that is not [squares, loops]");
             }
             s.histogram[bin[0].get<std::uint64_t>()] += bin[1].get<std::uint64_t>();

@@ -6,6 +6,13 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/cli_test_lib.sh"
 cd "$tmp" || exit 1
 
+# flat: the report in $tmp/out as one object of its only N, with the range
+# of its shard, as the checks below read it.
+flat() {
+    jq -c '.by_segments[0] + {first: .first, end: .end, shard: .shard}' "$tmp/out" >"$tmp/flat" &&
+        mv "$tmp/flat" "$tmp/out"
+}
+
 # The counts for 1 worker and for 4, in text and in JSON.
 hunt="hunt --segments 12 --loops 301 --seed 42"
 run $hunt --jobs 1
@@ -14,6 +21,7 @@ cp "$tmp/out" one.txt
 run $hunt --jobs 4
 cmp -s one.txt "$tmp/out" || fail "--jobs 4 counts otherwise: $(cat "$tmp/out") vs $(cat one.txt)"
 run $hunt --jobs 3 --json
+flat
 cp "$tmp/out" whole.json
 jq -e '.loops == 301 and .first == 0 and .end == 301 and .shard == [1, 1]
        and .closed <= .loops and .valid <= .closed and .square_free <= .valid
@@ -39,6 +47,7 @@ for m in 2 3; do
     : >shards.json
     for i in $(seq 1 "$m"); do
         run $hunt --jobs 2 --shard "$i/$m" --json
+        flat
         cat "$tmp/out" >>shards.json
     done
     jq -s -e --slurpfile whole whole.json '
@@ -55,6 +64,7 @@ done
 total=0
 for i in 1 2 3 4 5; do
     run hunt --segments 6 --loops 3 --seed 9 --jobs 2 --shard "$i/5" --json
+    flat
     total=$((total + $(jq .loops "$tmp/out")))
 done
 [ "$total" -eq 3 ] || fail "5 shards of 3 loops ran $total loops"
@@ -62,7 +72,8 @@ done
 max=18446744073709551615
 run hunt --segments 4 --loops $max --seed 1 --shard $max/$max --json
 # (jq reads numbers as doubles: the text is compared.)
-grep -qF '"first":18446744073709551614,"end":18446744073709551615,"loops":1,' "$tmp/out" ||
+grep -qF '"first":18446744073709551614,"end":18446744073709551615,' "$tmp/out" &&
+    [ "$(jq '.by_segments[0].loops' "$tmp/out")" = 1 ] ||
     fail "the last shard of the largest hunt: $(cat "$tmp/out")"
 
 # Other seeds, other loops.
@@ -79,6 +90,7 @@ cmp -s clock.txt "$tmp/out" || fail "the printed seed $seed does not give the co
 # Saved loops: one file per square-free valid loop (none has turned up so
 # far), each valid and without a square when loaded again; made folder.
 run hunt --segments 10 --loops 400 --seed 7 --jobs 4 --out found/deep --json
+flat
 [ -d found/deep ] || fail "--out did not make its folder"
 saved=$(find found/deep -type f | wc -l)
 expected=$(jq '.square_free - .unsaved' "$tmp/out")

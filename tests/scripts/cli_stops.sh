@@ -139,8 +139,8 @@ signal_hunt() {
     took=$(ms_since "$start")
     [ "$rc" -eq "$code" ] || fail "SIG$sig to a hunt: exit $rc, expected $code"
     [ "$took" -lt 3000 ] || fail "SIG$sig to a hunt: $took ms to stop"
-    jq -e '.complete == false and .stopped_by == "interrupt" and .loops > 0
-           and .loops < 100000000 and ([.histogram[][1]] | add // 0) == .valid - .cut' \
+    jq -e '.complete == false and .stopped_by == "interrupt" and (.by_segments[0] |
+           .loops > 0 and .loops < 100000000 and ([.histogram[][1]] | add // 0) == .valid - .cut)' \
         "$tmp/out" >/dev/null || fail "SIG$sig to a hunt printed: $(cat "$tmp/out")"
     grep -q "^vorn-cli: interrupted by SIG$sig: the hunt stopped after [0-9]* of 100000000 loops$" "$tmp/err" ||
         fail "SIG$sig to a hunt said: $(cat "$tmp/err")"
@@ -150,18 +150,18 @@ signal_hunt INT 130
 signal_hunt TERM 143
 
 exits 3 $hunt --jobs 2 --timeout 1 --json
-jq -e '.complete == false and .stopped_by == "timeout" and .loops > 0' "$tmp/out" >/dev/null ||
+jq -e '.complete == false and .stopped_by == "timeout" and .by_segments[0].loops > 0' "$tmp/out" >/dev/null ||
     fail "hunt --timeout: $(cat "$tmp/out")"
 grep -q "incomplete: the hunt stopped at --timeout after" "$tmp/err" || fail "hunt --timeout said: $(cat "$tmp/err")"
 # Loops whose lists stop at --max-squares are cut: outside the histogram.
 exits 3 hunt --segments 12 --loops 60 --seed 42 --max-squares 1 --json
-jq -e '.complete == false and .stopped_by == "limit" and .cut > 0 and .loops == 60
-       and ([.histogram[][1]] | add // 0) == .valid - .cut and ([.histogram[][0]] | max // 0) <= 1' \
+jq -e '.complete == false and .stopped_by == "limit" and (.by_segments[0] | .cut > 0 and .loops == 60
+       and ([.histogram[][1]] | add // 0) == .valid - .cut and ([.histogram[][0]] | max // 0) <= 1)' \
     "$tmp/out" >/dev/null || fail "hunt --max-squares 1: $(cat "$tmp/out")"
 grep -q "incomplete: the squares of [0-9]* valid loops stopped at the limit" "$tmp/err" ||
     fail "hunt --max-squares 1 said: $(cat "$tmp/err")"
 run hunt --segments 8 --loops 20 --seed 1 --json
-jq -e '.complete == true and .loops == 20' "$tmp/out" >/dev/null || fail "a whole hunt: $(cat "$tmp/out")"
+jq -e '.complete == true and .by_segments[0].loops == 20' "$tmp/out" >/dev/null || fail "a whole hunt: $(cat "$tmp/out")"
 
 # A worker killed outright: the others stop at once, nothing is printed as
 # if complete, exit 1 naming the failure.
