@@ -41,7 +41,7 @@ done <<'TABLE'
 2|--jobs: 1025 is above 1024|hunt --segments 8 --loops 10 --seed 1 --jobs 1025
 2|--loops: '-5' is not a whole number|hunt --segments 8 --loops -5 --seed 1
 2|--shard: '-1' is not a whole number|hunt --segments 8 --loops 10 --seed 1 --shard -1/2
-2|--segments: -8 is below 4|hunt --segments -8 --loops 10 --seed 1
+2|--segments: '-8' holds a negative number|hunt --segments -8 --loops 10 --seed 1
 2|N: -1 is below 4|random -- -1
 TABLE
 
