@@ -159,10 +159,10 @@ void RandomLoop(HWND hwnd, Record* MDIInfo, RandomKind kind)
             return;
         case vorn::Generation::Failed:
             ErrorBox("LacetAleatoire Failed");
-            if (kind == RandomKind::Valid) {
+            if (loop.pFirst != nullptr) {
                 return;  // the loop is still the one there was
             }
-            DestroyLacet(&loop);
+            // The walk's own failure emptied it: the default loop follows.
             break;
     }
     SetLacetFocus(&loop);

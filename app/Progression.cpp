@@ -289,7 +289,12 @@ Generation GenerateRandomLoop(HWND owner, Lacet& loop, int n)
     options.progress = [&watch](std::uint64_t attempts) {
         return watch.Tick([attempts] { return "Essais : " + std::to_string(attempts); });
     };
-    const WalkResult walk = RandomWalk(n, options);
+    WalkResult walk;
+    try {
+        walk = RandomWalk(n, options);
+    } catch (const std::exception&) {
+        return Generation::Failed;  // out of memory or threads: the loop stays
+    }
     watch.Close();
     switch (walk.end) {
         case WalkEnd::Built:

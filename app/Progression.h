@@ -20,7 +20,8 @@ enum class Generation {
 // The random walk of n segments (RandomWalk), showing the progress window
 // over `owner`, with the attempts made, when it takes long; the walk runs
 // without any segment, and only the loop it finds is built into `loop`.
-// Failed (n of 3 or less) empties the loop.
+// Failed for n of 3 or less empties the loop, as the walk always has; Failed
+// for want of memory or threads leaves it as it was.
 Generation GenerateRandomLoop(HWND owner, Lacet& loop, int n);
 
 // The same for a valid loop of n segments (PolyominoLengths; n even, from 4
