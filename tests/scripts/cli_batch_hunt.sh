@@ -115,7 +115,7 @@ cmp -s tty.out "$tmp/out" || fail "standard output differs on a terminal: $(cat 
 # Refusals: one line each.
 touch plain
 expect_error 2 "--segments: 3 is below 4" hunt --segments 3 --loops 10 --seed 1
-expect_error 2 "--segments: 501 is above 500" hunt --segments 501 --loops 10 --seed 1
+expect_error 2 "--segments: 521 is above 520" hunt --segments 521 --loops 10 --seed 1
 expect_error 2 "--shard: 3/2: the shard I must be from 1 to M" hunt --segments 8 --loops 10 --seed 1 --shard 3/2
 expect_error 2 "--shard: 0 is below 1" hunt --segments 8 --loops 10 --seed 1 --shard 0/2
 expect_error 2 "--shard: '2' is not of the form I/M" hunt --segments 8 --loops 10 --seed 1 --shard 2

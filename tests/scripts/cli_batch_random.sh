@@ -118,7 +118,7 @@ touch plain
 expect_error 2 "N: 3 is below 4" random 3
 expect_error 2 "N: -1 is below 4" random -- -1
 expect_error 2 "N: 'x' is not a whole number" random x
-expect_error 2 "N: 501 is above 500" random 501
+expect_error 2 "N: 521 is above 520" random 521
 expect_error 2 "N: 7 is odd" random 7 --method polyomino
 expect_error 2 "N: 4194306 is above 4194304" random 4194306 --method polyomino
 expect_error 2 "--method: x not in" random 8 --method x

@@ -90,7 +90,7 @@ expect_error 2 "--segments: 21 is odd" hunt --method polyomino --segments 20:30 
 expect_error 2 "--segments: 20:10: the range ends before it starts" hunt --segments 20:10 --loops 3 --seed 1
 expect_error 2 "neither N nor A:B" hunt --segments 4:8:2:1 --loops 3 --seed 1
 expect_error 2 "--segments: '4:-8' holds a negative number" hunt --segments 4:-8 --loops 3 --seed 1
-expect_error 2 "--segments: 501 is above 500" hunt --segments 400:600:101 --loops 3 --seed 1
+expect_error 2 "--segments: 521 is above 520" hunt --segments 400:600:121 --loops 3 --seed 1
 expect_error 2 "holds more than 10000 numbers of segments" hunt --method polyomino --segments 4:400000:2 --loops 3 --seed 1
 expect_error 2 "--keep-fewest: '-1' is negative" hunt --segments 8 --loops 3 --seed 1 --keep-fewest -1
 expect_error 2 "--keep-most: 100001 is above 100000" hunt --segments 8 --loops 3 --seed 1 --keep-most 100001
