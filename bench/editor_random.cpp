@@ -131,6 +131,37 @@ BENCHMARK(EditorAgainstCliRandomLoop)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The editor's valid random loop: the polyomino grown, then its segments and
+// their windows built into the document (the update that follows is the
+// search's cost, measured elsewhere).
+void ValidLoopIntoDocument(benchmark::State& state)
+{
+    EditorSession s;
+    if (s.doc == nullptr) {
+        state.SkipWithError("no document window");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    std::int64_t seed = 0;
+    vorn::RandomLoopOptions() = {};
+    vorn::RandomLoopOptions().clock = [&seed] { return ++seed; };
+    for (auto _ : state) {
+        if (vorn::GenerateValidLoop(s.doc, s.loop(), n) != vorn::Generation::Built) {
+            state.SkipWithError("no loop made");
+            break;
+        }
+    }
+    vorn::RandomLoopOptions() = {};
+    DestroyLacet(&s.loop());
+    state.counters["segments"] = n;
+}
+BENCHMARK(ValidLoopIntoDocument)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // A staircase of n segments (closed by the automatic closing), then Right and
 // Left in turn on its first segment: one update and one repaint per key.
 void ArrowKeyOnLargeLoop(benchmark::State& state)
