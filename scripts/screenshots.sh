@@ -29,7 +29,7 @@ cp "$work/steps.png" "$out/steps.png"
 # A cross of twelve segments: fourteen squares, tilted ones among them.
 "$cli" write --lengths 2,2,2,2,-2,2,-2,-2,-2,-2,2,-2 -o "$work/croix.qv"
 export VORN_BIN=$vorn VORN_FILE=$work/croix.qv VORN_SHOT=$work/editor.png
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+"$PWD/scripts/with-display.sh" -s "-screen 0 1024x768x24" bash -c '
     set -euo pipefail
     export QT_QPA_PLATFORM=xcb
     cd "$(dirname "$VORN_FILE")"

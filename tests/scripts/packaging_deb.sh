@@ -161,14 +161,14 @@ cmp -s "$work/installed.png" "$work/built.png" || fail "installed vorn-cli rende
 # running a few seconds later: its libraries and the X11 platform plugin
 # resolved; and its log lies in the folder it was started from. A loop of four
 # segments, one signed byte each.
-if command -v xvfb-run >/dev/null; then
+if command -v Xvfb >/dev/null; then
     mkdir -p "$work/run"
     printf '\x02\x02\x82\x82' >"$work/run/square.qv"
     exe="$root/usr/bin/vorn"
     # While it runs, the class of its frame window is noted: the desktop ties
     # the window to the menu entry by the entry's StartupWMClass.
     (cd "$work/run" && QT_QPA_PLATFORM=xcb ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
-        timeout 60 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+        timeout 60 "$src/scripts/with-display.sh" -s "-screen 0 800x600x24" bash -c '
             timeout 4 "$1" "$2" >"$3" 2>&1 &
             pid=$!
             for _ in $(seq 1 30); do
@@ -185,7 +185,7 @@ if command -v xvfb-run >/dev/null; then
     grep -q -F "\"$wmclass\"" "$work/wmclass" 2>/dev/null ||
         fail "the editor's window class ($(cat "$work/wmclass" 2>/dev/null)) is not the entry's StartupWMClass '$wmclass'"
 else
-    fail "xvfb-run is not installed, the installed editor cannot be started"
+    fail "Xvfb is not installed, the installed editor cannot be started"
 fi
 
 if [[ $failures -ne 0 ]]; then

@@ -7,12 +7,13 @@
 set -euo pipefail
 
 build="${VORN_BUILD_DIR:?VORN_BUILD_DIR is not set}"
+src="${VORN_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}"
 vorn="$build/app/vorn"
 if [[ ! -x "$vorn" ]]; then
     echo "vorn_editor: $vorn has not been built" >&2
     exit 1
 fi
-for tool in xvfb-run xdotool import; do
+for tool in Xvfb xdotool import; do
     if ! command -v "$tool" >/dev/null; then
         echo "vorn_editor: $tool is missing (see scripts/debian-packages.txt)" >&2
         exit 1
@@ -29,7 +30,7 @@ squareShot="$build/vorn_editor_square.png"
 rm -f "$shot" "$squareShot"
 
 export VORN_FILE="$file" VORN_BIN="$vorn" VORN_SHOT="$shot" VORN_SQUARE_SHOT="$squareShot"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+"$src/scripts/with-display.sh" -s "-screen 0 1024x768x24" bash -c '
     set -euo pipefail
     export QT_QPA_PLATFORM=xcb
     cd "$(dirname "$VORN_FILE")"
@@ -67,7 +68,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     grep -q "Ligne::Ligne" vorn.out || { echo "no trace on standard output" >&2; exit 1; }
 '
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+"$src/scripts/with-display.sh" -s "-screen 0 1024x768x24" bash -c '
     set -euo pipefail
     export QT_QPA_PLATFORM=xcb
     cd "$(dirname "$VORN_FILE")"

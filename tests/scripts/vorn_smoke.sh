@@ -15,7 +15,7 @@ if [[ ! -x "$exe" ]]; then
     echo "vorn_smoke: $exe is missing" >&2
     exit 1
 fi
-for tool in xvfb-run xdotool import python3; do
+for tool in Xvfb xdotool import python3; do
     if ! command -v "$tool" >/dev/null; then
         echo "vorn_smoke: $tool is not installed" >&2
         exit 1
@@ -140,4 +140,4 @@ rc=$?
 echo "vorn_smoke: $reacted; closed, exit code 0"
 INNER
 
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inner.sh"
+timeout 120 "$src/scripts/with-display.sh" -s "-screen 0 1024x768x24" bash "$work/inner.sh"

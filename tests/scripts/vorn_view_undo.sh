@@ -8,6 +8,7 @@
 set -euo pipefail
 
 build="${VORN_BUILD_DIR:?VORN_BUILD_DIR is not set}"
+src="${VORN_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}"
 vorn="$build/app/vorn"
 cli="$build/cli/vorn-cli"
 for bin in "$vorn" "$cli"; do
@@ -16,7 +17,7 @@ for bin in "$vorn" "$cli"; do
         exit 1
     fi
 done
-for tool in xvfb-run xdotool import convert od; do
+for tool in Xvfb xdotool import convert od; do
     if ! command -v "$tool" >/dev/null; then
         echo "vorn_view_undo: $tool is missing (see scripts/debian-packages.txt)" >&2
         exit 1
@@ -34,7 +35,7 @@ rm -f "$zoomShot" "$fitShot"
 
 export VORN_FILE="$file" VORN_BIN="$vorn" VORN_ZOOM_SHOT="$zoomShot" VORN_FIT_SHOT="$fitShot"
 export VORN_ORIGINAL="$original"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+"$src/scripts/with-display.sh" -s "-screen 0 1024x768x24" bash -c '
     set -euo pipefail
     export QT_QPA_PLATFORM=xcb
     cd "$(dirname "$VORN_FILE")"

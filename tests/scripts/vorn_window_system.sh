@@ -14,7 +14,7 @@ if [[ ! -x "$vorn" ]]; then
     echo "vorn_window_system: $vorn has not been built" >&2
     exit 1
 fi
-for tool in xvfb-run xdotool xprop import convert; do
+for tool in Xvfb xdotool xprop import convert; do
     if ! command -v "$tool" >/dev/null; then
         echo "vorn_window_system: $tool is missing (see scripts/debian-packages.txt)" >&2
         exit 1
@@ -123,4 +123,4 @@ titled '^Units$' || fail "Alt, Right, Down and Enter did not open the units dial
 echo "vorn_window_system: ${WIDTH} x ${HEIGHT}, _NET_WM_ICON set, Alt+N then v tiles and Enter cascades, maximised title merged, closed and restored from the bar; Alt alone drives the bar"
 INNER
 
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inner.sh"
+timeout 120 "$src/scripts/with-display.sh" -s "-screen 0 1280x1024x24" bash "$work/inner.sh"
