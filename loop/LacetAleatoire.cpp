@@ -150,8 +150,6 @@ private:
     std::size_t size_ = 0;
 };
 
-// One attempt's working values: what the Parts' walk keeps in PathPoints and
-// in the statics of ContinuePossible, owned by the attempt.
 // The points of an attempt: those near the origin, where most attempts stay
 // (most end within a few dozen moves), in a bitmap small enough for the
 // processor's first cache; the others in the hash.
@@ -206,6 +204,8 @@ private:
     PointSet far_;
 };
 
+// One attempt's working values: what the literal walk keeps in PathPoints and
+// in the statics of ContinuePossible, owned by the attempt.
 struct AttemptState {
     WalkPoints PathPoints;
     std::vector<int> lengths;
@@ -233,7 +233,7 @@ enum class AttemptEnd { Built, DeadEnd, Cancelled };
 // How often, in moves, a long attempt asks whether to go on.
 constexpr int kMovesBetweenChecks = 256;
 
-// One attempt with draws already seeded: the Parts' walk step for step, with
+// One attempt with draws already seeded: the literal walk step for step, with
 // the same draws in the same order. `goOn` is asked every few hundred moves.
 template <class Draws, class GoOn>
 AttemptEnd RunAttempt(int n, Draws& draws, AttemptState& state, GoOn&& goOn)

@@ -11,7 +11,7 @@
 
 // True when all four neighbours of `point` are in `PathPoints`; a move may not
 // end on such a boxed-in point. A linear scan of the list, as the walk has
-// always made it; the walk itself now asks a hash of its points the same.
+// always made it; the walk itself asks its own set of points the same.
 bool Centre(const std::vector<CP>& PathPoints, const CP& point);
 
 // True when some direction but the reverse of `LastDir` admits a move of `Len`

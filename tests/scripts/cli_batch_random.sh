@@ -124,6 +124,7 @@ expect_error 2 "N: 4194306 is above 4194304" random 4194306 --method polyomino
 expect_error 2 "--method: x not in" random 8 --method x
 expect_error 2 "--threads" random 8 --threads 0
 expect_error 2 "--threads" random 8 --threads -1
+VORN_THREADS=x expect_error 2 "VORN_THREADS=x: not a whole number" random 8
 expect_error 2 "seed" random 5 --seed -1
 expect_error 2 "seed" random 5 --seed 4294967296
 expect_error 1 "SaveLacet Failed" random 5 --seed 1 -o plain/x.qv
