@@ -50,15 +50,15 @@ export VORN_BIN=$vorn VORN_FILE=$work/croix.qv VORN_SHOT=$work/editor.png
     xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
     sleep 0.5
     # One document window filling the frame (Fenêtres, Mosaïque horizontale),
-    # the loop moved to where it fits whole (a right click), then the squares
-    # shown (F5) and the seventh, a tilted one, chosen (F3).
+    # the loop fitted to it (F7), then the squares shown (F5) and the
+    # seventh, a tilted one, chosen (F3).
     # The menu is opened with the mouse: the editor takes Alt and the arrow
     # keys for itself. Fenêtres is the fourth menu, a place the editor keeps.
     xdotool mousemove --window "$win" 190 8 click 1
     sleep 0.5
     xdotool key h
     sleep 0.5
-    xdotool mousemove --window "$win" 350 470 click 3
+    xdotool key F7
     sleep 0.5
     xdotool key F5
     for _ in 1 2 3 4 5 6; do
