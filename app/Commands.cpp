@@ -3,6 +3,7 @@
 // handled here.
 #include "app/Child.h"
 #include "app/DocumentView.h"
+#include "app/Export.h"
 
 #include "app/Fonctions.h"
 #include "app/Main.h"
@@ -183,6 +184,11 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARA
             return Save(hwnd, MDIInfo);
         case IDM_SAVEAS:
             return SaveAs(hwnd, MDIInfo);
+        case IDM_EXPORT:
+            if (!MDIInfo->Busy) {
+                vorn::ExportPicture(hwnd, MDIInfo);
+            }
+            return 1;
         case IDM_ADDLIGNE:
             if (Ligne* active = loop.GetActive(); active != nullptr && !active->AutoAdded) {
                 active->Ajouter();

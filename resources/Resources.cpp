@@ -19,31 +19,36 @@ using platform::IconImage;
 using platform::MenuItemTemplate;
 using platform::MenuTemplate;
 
-// "Fichier" is the same popup in both menu bars.
-MenuItemTemplate FichierPopup()
+// "Fichier" is the same popup in both menu bars, but for the picture export
+// that only a document offers, after "Enregistrer Sous" (nothing finds these
+// items by position).
+MenuItemTemplate FichierPopup(bool document)
 {
-    return MenuItemTemplate::popup("Fichier",
-                                   {
-                                       MenuItemTemplate::item(IDM_NEW, "Nouveau"),
-                                       MenuItemTemplate::item(IDM_OPEN, "Ouvrir"),
-                                       MenuItemTemplate::item(IDM_SAVE, "Enregistrer"),
-                                       MenuItemTemplate::item(IDM_SAVEAS, "Enregistrer Sous"),
-                                       MenuItemTemplate::separator(),
-                                       MenuItemTemplate::item(IDM_QUIT, "Quitter"),
-                                   });
+    std::vector<MenuItemTemplate> items = {
+        MenuItemTemplate::item(IDM_NEW, "Nouveau"),
+        MenuItemTemplate::item(IDM_OPEN, "Ouvrir"),
+        MenuItemTemplate::item(IDM_SAVE, "Enregistrer"),
+        MenuItemTemplate::item(IDM_SAVEAS, "Enregistrer Sous"),
+    };
+    if (document) {
+        items.push_back(MenuItemTemplate::item(IDM_EXPORT, "Exporter l'image…"));
+    }
+    items.push_back(MenuItemTemplate::separator());
+    items.push_back(MenuItemTemplate::item(IDM_QUIT, "Quitter"));
+    return MenuItemTemplate::popup("Fichier", std::move(items));
 }
 
 MenuTemplate MenuFrame()
 {
     MenuTemplate m;
-    m.items.push_back(FichierPopup());
+    m.items.push_back(FichierPopup(false));
     return m;
 }
 
 MenuTemplate MenuFrameChild()
 {
     MenuTemplate m;
-    m.items.push_back(FichierPopup());
+    m.items.push_back(FichierPopup(true));
     m.items.push_back(MenuItemTemplate::popup(
         "Lignes", {
                       MenuItemTemplate::item(IDM_ADDLIGNE, "Ajouter\t(F2/A)"),

@@ -16,6 +16,7 @@ enum CommandId : unsigned {
     IDM_OPEN = 102,
     IDM_SAVE = 103,
     IDM_SAVEAS = 104,
+    IDM_EXPORT = 105,
     IDM_QUIT = 109,
     IDM_ADDLIGNE = 111,
     IDM_DELLIGNE = 112,

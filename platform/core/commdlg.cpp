@@ -17,7 +17,8 @@ DWORD& extendedError()
     return e;
 }
 
-// The first "description NUL pattern NUL" pair of a filter list.
+// The "description NUL pattern NUL" pairs of a filter list, which ends with
+// an empty description; the first pair is also kept on its own.
 void readFilter(LPCSTR filter, FileDialogRequest& req)
 {
     if (filter == nullptr || filter[0] == '\0') {
@@ -26,6 +27,13 @@ void readFilter(LPCSTR filter, FileDialogRequest& req)
     req.filterDescription = filter;
     const char* pattern = filter + std::strlen(filter) + 1;
     req.filterPattern = pattern;
+    // A list without its final empty entry would run on: at most a few
+    // dozen pairs are read.
+    for (const char* p = filter; *p != '\0' && req.filters.size() < 64;) {
+        const char* pat = p + std::strlen(p) + 1;
+        req.filters.emplace_back(p, pat);
+        p = pat + std::strlen(pat) + 1;
+    }
 }
 
 BOOL failWith(DWORD cdError, DWORD lastError)
@@ -43,6 +51,12 @@ FileDialogRequest fileDialogRequest(const OPENFILENAMEA& ofn, bool save)
     req.save = save;
     req.owner = ofn.hwndOwner;
     readFilter(ofn.lpstrFilter, req);
+    if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= req.filters.size()) {
+        req.filterIndex = static_cast<int>(ofn.nFilterIndex);
+    }
+    if (ofn.lpstrTitle != nullptr) {
+        req.title = ofn.lpstrTitle;
+    }
     if (ofn.lpstrDefExt != nullptr) {
         std::string ext = ofn.lpstrDefExt;
         // Written with or without its point, the extension is the same.
@@ -129,6 +143,10 @@ BOOL runFileDialog(OPENFILENAMEA* ofn, bool save)
         std::memcpy(ofn->lpstrFileTitle, title.c_str(), title.size() + 1);
     }
     ofn->nFileOffset = static_cast<WORD>(nameStart);
+    if (answer.filterIndex >= 1 &&
+        static_cast<std::size_t>(answer.filterIndex) <= req.filters.size()) {
+        ofn->nFilterIndex = static_cast<DWORD>(answer.filterIndex);
+    }
     const std::size_t dot = title.find_last_of('.');
     if (dot == std::string::npos) {
         ofn->nFileExtension = static_cast<WORD>(path.size());  // at the terminating NUL

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorn::platform {
@@ -65,13 +66,19 @@ struct FileDialogRequest {
     HWND owner = nullptr;
     std::string filterDescription;  // first filter entry
     std::string filterPattern;      // e.g. "*.qv"
-    std::string defaultExtension;   // without the point, may be empty
+    // Every entry of the filter list, the first one included, and the one
+    // to start with (1 for the first).
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filterIndex = 1;
+    std::string title;             // the dialog's caption; empty: the host's own
+    std::string defaultExtension;  // without the point, may be empty
     bool fileMustExist = false;
     bool overwritePrompt = false;
 };
 struct FileDialogAnswer {
     bool chosen = false;
-    std::string path;  // full path in the platform's file name encoding
+    std::string path;     // full path in the platform's file name encoding
+    int filterIndex = 0;  // the filter chosen, from 1; 0 when the host does not say
 };
 
 class Host {

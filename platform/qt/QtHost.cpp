@@ -1725,8 +1725,12 @@ FileDialogAnswer QtHost::fileDialog(const FileDialogRequest& request)
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setWindowTitle(request.save ? QStringLiteral("Enregistrer sous")
-                                       : QStringLiteral("Ouvrir"));
+    if (!request.title.empty()) {
+        dialog.setWindowTitle(fromUtf8(request.title));
+    } else {
+        dialog.setWindowTitle(request.save ? QStringLiteral("Enregistrer sous")
+                                           : QStringLiteral("Ouvrir"));
+    }
     if (request.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -1736,9 +1740,17 @@ FileDialogAnswer QtHost::fileDialog(const FileDialogRequest& request)
         dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile
                                                  : QFileDialog::AnyFile);
     }
-    if (!request.filterPattern.empty()) {
-        dialog.setNameFilter(fromUtf8(request.filterDescription) + QStringLiteral(" (") +
-                             fromUtf8(request.filterPattern) + QStringLiteral(")"));
+    QStringList filters;
+    for (const auto& [description, pattern] : request.filters) {
+        filters << fromUtf8(description) + QStringLiteral(" (") + fromUtf8(pattern) +
+                       QStringLiteral(")");
+    }
+    if (filters.isEmpty() && !request.filterPattern.empty()) {
+        filters << fromUtf8(request.filterDescription) + QStringLiteral(" (") +
+                       fromUtf8(request.filterPattern) + QStringLiteral(")");
+    }
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
     }
     if (!request.defaultExtension.empty()) {
         std::string ext = request.defaultExtension;
@@ -1747,9 +1759,36 @@ FileDialogAnswer QtHost::fileDialog(const FileDialogRequest& request)
         }
         dialog.setDefaultSuffix(fromUtf8(ext));
     }
+    if (filters.size() > 1) {
+        // With a choice of kinds ("*.png", "*.svg"), a name typed without
+        // its ending takes the one of the kind chosen.
+        const auto suffixOf = [&request](int index) {
+            const std::string& pattern = request.filters[static_cast<std::size_t>(index)].second;
+            return pattern.rfind("*.", 0) == 0 && pattern.find(';') == std::string::npos
+                       ? fromUtf8(pattern.substr(2))
+                       : QString();
+        };
+        const int start = std::clamp(request.filterIndex, 1, int(filters.size())) - 1;
+        dialog.selectNameFilter(filters[start]);
+        if (const QString suffix = suffixOf(start); !suffix.isEmpty()) {
+            dialog.setDefaultSuffix(suffix);
+        }
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &filters, suffixOf](const QString& chosen) {
+                             const int index = int(filters.indexOf(chosen));
+                             if (index >= 0) {
+                                 if (const QString s = suffixOf(index); !s.isEmpty()) {
+                                     dialog.setDefaultSuffix(s);
+                                 }
+                             }
+                         });
+    }
     FileDialogAnswer answer;
     if (dialog.exec() != QDialog::Accepted) {
         return answer;
+    }
+    if (const int chosen = int(filters.indexOf(dialog.selectedNameFilter())); chosen >= 0) {
+        answer.filterIndex = chosen + 1;
     }
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) {

@@ -87,7 +87,7 @@ TEST_F(Resources, TheOptionsPopupOffersTheUnitsAndBothRandomLoops)
     }
 }
 
-TEST_F(Resources, BothMenuBarsShareTheFilePopup)
+TEST_F(Resources, BothMenuBarsShareTheFilePopupButForThePictureExport)
 {
     const MenuTemplate* frame = findMenu("MenuFrame");
     const MenuTemplate* child = findMenu("MenuFrameChild");
@@ -95,8 +95,13 @@ TEST_F(Resources, BothMenuBarsShareTheFilePopup)
     ASSERT_NE(child, nullptr);
     ASSERT_EQ(frame->items.size(), 1u);
     const auto& a = frame->items[0].children;
-    const auto& b = child->items[0].children;
-    ASSERT_EQ(a.size(), b.size());
+    auto b = child->items[0].children;
+    // The document's has the picture export after "Enregistrer Sous".
+    ASSERT_EQ(b.size(), a.size() + 1);
+    EXPECT_EQ(b[3].id, 104u);
+    EXPECT_EQ(b[4].id, 105u);
+    EXPECT_EQ(b[4].text, "Exporter l'image…");
+    b.erase(b.begin() + 4);
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].kind, b[i].kind) << i;
         EXPECT_EQ(a[i].id, b[i].id) << i;

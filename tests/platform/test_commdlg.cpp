@@ -72,6 +72,38 @@ TEST_F(FileDialogs, TheRequestCarriesFilterExtensionAndFlags)
     EXPECT_EQ(open.defaultExtension, "");
 }
 
+TEST_F(FileDialogs, EveryFilterTheTitleAndTheKindChosen)
+{
+    static const char pictures[] = "Image PNG\0*.png\0Image SVG\0*.svg\0";
+    ofn.lpstrFilter = pictures;
+    ofn.nFilterIndex = 2;
+    ofn.lpstrTitle = "Exporter l'image";
+    host.setFileDialogResponder([](const FileDialogRequest& r) {
+        FileDialogAnswer a{true, "/tmp/dessin"};
+        a.filterIndex = r.filterIndex == 2 ? 1 : 2;  // the other one
+        return a;
+    });
+    ASSERT_TRUE(GetSaveFileNameA(&ofn));
+    ASSERT_EQ(host.fileDialogs().size(), 1u);
+    const FileDialogRequest& r = host.fileDialogs()[0];
+    ASSERT_EQ(r.filters.size(), 2u);
+    EXPECT_EQ(r.filters[0], (std::pair<std::string, std::string>{"Image PNG", "*.png"}));
+    EXPECT_EQ(r.filters[1], (std::pair<std::string, std::string>{"Image SVG", "*.svg"}));
+    EXPECT_EQ(r.filterDescription, "Image PNG") << "the first one, as before";
+    EXPECT_EQ(r.filterIndex, 2);
+    EXPECT_EQ(r.title, "Exporter l'image");
+    EXPECT_EQ(ofn.nFilterIndex, 1u) << "the kind the user chose comes back";
+    // A host that does not say leaves the index as it was.
+    answer("/tmp/dessin");
+    ASSERT_TRUE(GetSaveFileNameA(&ofn));
+    EXPECT_EQ(ofn.nFilterIndex, 1u);
+    // An index past the list starts with the first.
+    ofn.nFilterIndex = 9;
+    cancel();
+    GetSaveFileNameA(&ofn);
+    EXPECT_EQ(host.fileDialogs().back().filterIndex, 1);
+}
+
 TEST_F(FileDialogs, CancelIsFalseWithoutAnExtendedError)
 {
     cancel();

@@ -95,6 +95,51 @@ protected:
     }
 };
 
+TEST_F(QtFileDialogTest, ThePictureKindsEachWithItsEnding)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400;
+    ofn.lpstrFilter = "Image PNG\0*.png\0Image SVG\0*.svg\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrTitle = "Exporter l'image";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+    QStringList filters;
+    QString title;
+    QString started;
+    UserScript user({[&] {
+                        auto* dlg = visibleTopLevel<QFileDialog>();
+                        if (dlg == nullptr) {
+                            return false;
+                        }
+                        filters = dlg->nameFilters();
+                        title = dlg->windowTitle();
+                        started = dlg->selectedNameFilter();
+                        // The user picks the second kind and types a bare name.
+                        dlg->selectNameFilter(filters.value(1));
+                        Q_EMIT dlg->filterSelected(filters.value(1));
+                        dlg->setDirectory(dir.path());
+                        dlg->selectFile(QDir(dir.path()).filePath("dessin"));
+                        static_cast<QDialog*>(dlg)->accept();
+                        return true;
+                    }},
+                    [] {
+                        if (auto* dlg = visibleTopLevel<QFileDialog>()) {
+                            dlg->reject();
+                        }
+                    });
+    ASSERT_TRUE(GetSaveFileNameA(&ofn));
+    EXPECT_EQ(filters, (QStringList{"Image PNG (*.png)", "Image SVG (*.svg)"}));
+    EXPECT_EQ(title, QStringLiteral("Exporter l'image"));
+    EXPECT_EQ(started, QStringLiteral("Image PNG (*.png)"));
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
+    EXPECT_STREQ(path, QFile::encodeName(QDir(dir.path()).filePath("dessin.svg")).constData());
+}
+
 TEST_F(QtFileDialogTest, OpenGivesTheFileSystemBytesOfAnyName)
 {
     QTemporaryDir dir;
