@@ -5,6 +5,7 @@
 
 #include "app/Fonctions.h"
 #include "app/Progression.h"
+#include "app/Shortcuts.h"
 #include "diag/MsgBox.h"
 #include "loop/Messages.h"
 #include "resources/Resources.h"
@@ -152,6 +153,14 @@ LRESULT FrameCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
             break;
         case vorn::IDM_ARRANGE:
             SendMessageA(hdMDIClient, WM_MDIICONARRANGE, 0, 0);
+            break;
+        case vorn::IDM_SHORTCUTS:
+            MessageBoxA(hdFrame, vorn::ShortcutsText().c_str(), "Raccourcis clavier",
+                        MB_OK | MB_ICONINFORMATION);
+            break;
+        case vorn::IDM_ABOUT:
+            MessageBoxA(hdFrame, vorn::AboutText().c_str(), "À propos de Vorn",
+                        MB_OK | MB_ICONINFORMATION);
             break;
         default:
             break;

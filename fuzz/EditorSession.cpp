@@ -280,7 +280,7 @@ bool EditorSession::Step()
     ++steps_;
     bool input = true;
     const KeyState shift = s.pick(4) == 0 ? KEY_SHIFT : 0;
-    std::uint32_t action = s.pick(20);
+    std::uint32_t action = s.pick(22);
     if ((action == 11 || action == 13) && documents() >= kMostDocuments) {
         action = 12;
     }
@@ -386,6 +386,25 @@ bool EditorSession::Step()
                 input = false;
             } else if (HWND d = ActiveDocument()) {
                 host.click(d, static_cast<int>(s.pick(800)), static_cast<int>(s.pick(600)));
+            }
+            break;
+        case 20: {
+            // Undo, redo, and redo by its other key.
+            const KeyState redo[] = {KEY_CONTROL, KEY_CONTROL | KEY_SHIFT};
+            if (s.pick(3) == 0) {
+                host.key('Y', KEY_CONTROL);
+            } else {
+                host.key('Z', s.pick(3) == 0 ? redo[1] : redo[0]);
+            }
+            break;
+        }
+        case 21:
+            if (s.pick(2) == 0) {
+                host.key(VK_F7);
+            } else if (HWND w = s.pick(2) ? s.segmentWindow() : ActiveDocument()) {
+                host.middleDrag(w, static_cast<int>(s.pick(400)), static_cast<int>(s.pick(300)),
+                                static_cast<int>(s.pick(800)) - 200,
+                                static_cast<int>(s.pick(600)) - 150);
             }
             break;
     }

@@ -84,6 +84,11 @@ MenuTemplate MenuFrameChild()
                        MenuItemTemplate::item(IDM_UNDO, "Annuler\t(Ctrl+Z)"),
                        MenuItemTemplate::item(IDM_REDO, "Rétablir\t(Ctrl+Y)"),
                    }));
+    m.items.push_back(MenuItemTemplate::popup(
+        "Aide", {
+                    MenuItemTemplate::item(IDM_SHORTCUTS, "Raccourcis clavier"),
+                    MenuItemTemplate::item(IDM_ABOUT, "À propos de Vorn"),
+                }));
     return m;
 }
 

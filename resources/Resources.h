@@ -35,6 +35,8 @@ enum CommandId : unsigned {
     IDM_FIT = 144,
     IDM_UNDO = 151,
     IDM_REDO = 152,
+    IDM_SHORTCUTS = 161,
+    IDM_ABOUT = 162,
 };
 
 // Dialog template ids.

@@ -50,8 +50,8 @@ TEST_F(Resources, StartUpFindsTheWindowAndSquarePopupsByPosition)
     const MenuTemplate* child = findMenu("MenuFrameChild");
     ASSERT_NE(child, nullptr);
     // Popups 0 to 4 at their places; the later ones after them.
-    const std::vector<std::string> popups = {"Fichier",   "Lignes",  "Carré",
-                                             "Fe&nêtres", "Options", "Édition"};
+    const std::vector<std::string> popups = {"Fichier", "Lignes",  "Carré", "Fe&nêtres",
+                                             "Options", "Édition", "Aide"};
     ASSERT_EQ(child->items.size(), popups.size());
     for (std::size_t i = 0; i < popups.size(); ++i) {
         EXPECT_EQ(child->items[i].kind, MenuItemTemplate::Kind::Popup) << i;
