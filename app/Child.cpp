@@ -74,12 +74,9 @@ LRESULT NcCreate(HWND hwnd, Record*& MDIInfo, WPARAM wParam, LPARAM lParam)
 void Paint(HWND hwnd, Record* MDIInfo)
 {
     PAINTSTRUCT ps;
-    if (MDIInfo->Busy) {
-        // The chain is half built: nothing to show yet.
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return;
-    }
+    // While a random loop is generated the chain is the old one, whole: the
+    // walk works on lengths of its own and the new chain is built in one go,
+    // with no message handled in between, so there is always a loop to show.
     Lacet& loop = (*MDIInfo)();
     loop.UpDateStatusBar(MDIInfo->hdStatus);
     HDC hDC = BeginPaint(hwnd, &ps);

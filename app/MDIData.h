@@ -37,8 +37,8 @@ public:
     // repaint: WarnedGeneration is the last update it was shown for.
     unsigned UpdateGeneration;
     unsigned WarnedGeneration;
-    // A random loop is being generated into Data: the window neither paints
-    // the half-built chain nor builds a default loop into it meanwhile.
+    // A random loop is being generated for Data: the window neither builds a
+    // default loop into it, nor closes, nor undoes meanwhile.
     bool Busy;
     ViewState View;
 

@@ -674,8 +674,20 @@ public:
     {
         now_ += 700;
         HWND progress = vorn::ProgressWindow();
+        if (progress != nullptr && doc != nullptr && paintsBefore < 0) {
+            // First the document is asked to paint while the walk runs;
+            // Cancel waits for the look after that painting.
+            paintsBefore = host_.paintCount(doc);
+            InvalidateRect(doc, nullptr, TRUE);
+            return now_;
+        }
         if (progress != nullptr && !seen) {
             seen = true;
+            if (doc != nullptr) {
+                // It showed the loop it had, not a blank window.
+                paintedDuring =
+                    host_.paintCount(doc) > paintsBefore && !host_.lastPainting(doc).lines.empty();
+            }
             visible = IsWindowVisible(progress) != 0;
             frameDisabled = !IsWindowEnabled(hdFrame);
             char text[100] = {};
@@ -692,6 +704,10 @@ public:
         }
         return now_;
     }
+    // The document whose painting during the generation is looked at.
+    HWND doc = nullptr;
+    int paintsBefore = -1;
+    bool paintedDuring = false;
     bool seen = false;
     bool visible = false;
     bool frameDisabled = false;
@@ -748,6 +764,7 @@ TEST_F(RandomLoop, CancelKeepsTheLoopTheSelectionAndTheMark)
         const std::size_t boxesBefore = host.boxes().size();
 
         CancelWatcher watcher(host);
+        watcher.doc = doc;
         vorn::SetProgressClock([&] { return watcher.Look(); });
         AnswerDialog(c.command == 142 ? "100000" : "1000000");
         EXPECT_EQ(Command(c.command), 1);
@@ -757,6 +774,7 @@ TEST_F(RandomLoop, CancelKeepsTheLoopTheSelectionAndTheMark)
         EXPECT_TRUE(watcher.seen);
         EXPECT_TRUE(watcher.visible);
         EXPECT_TRUE(watcher.frameDisabled) << "the other windows take no input meanwhile";
+        EXPECT_TRUE(watcher.paintedDuring) << "the document goes on showing its loop";
         EXPECT_EQ(watcher.title, c.command == 142 ? "Lacet Aleatoire" : "Lacet Aleatoire valide");
         EXPECT_EQ(watcher.count.rfind(c.command == 142 ? "Essais : " : "Lignes : ", 0), 0u)
             << watcher.count;
