@@ -101,7 +101,8 @@ void AddRandomCommand(CLI::App& app)
                    1, kMaxThreadCount)
         ->type_name("N");
     cmd->add_option("-o,--output", options->output,
-                    "Also save the loop (closing segments included) to this loop file (.qv)")
+                    "Also save the loop to this loop file (.qv), closing segments included when a "
+                    "byte holds them")
         ->type_name("FILE");
     cmd->add_flag("--json", options->json, "Print one JSON object");
     AddSearchLimitOptions(*cmd, options->limits);

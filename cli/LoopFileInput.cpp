@@ -62,6 +62,8 @@ std::unique_ptr<Lacet> LoadLoopFile(const std::string& path)
     auto lacet = std::make_unique<Lacet>();
     BoxCatcher boxes;
     std::vector<char> name = Writable(path);
+    // Scripts may read bigger files than the editor opens.
+    vorn::SetLoopFileLimit(vorn::kCliLoopFileBytes);
     if (!LoadLacet(name.data(), *lacet)) {
         boxes.Throw("cannot load " + path);
     }

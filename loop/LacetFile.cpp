@@ -6,10 +6,13 @@
 #include "loop/Lacet.h"
 #include "loop/Messages.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -27,6 +30,20 @@ int DecodeLength(unsigned char byte)
         return -static_cast<int>(byte & 0x7F);
     }
     return byte;
+}
+
+namespace {
+unsigned long g_loopFileLimit = kEditorLoopFileBytes;
+}  // namespace
+
+void SetLoopFileLimit(unsigned long bytes)
+{
+    g_loopFileLimit = bytes;
+}
+
+unsigned long LoopFileLimit()
+{
+    return g_loopFileLimit;
 }
 
 }  // namespace vorn
@@ -57,15 +74,115 @@ bool pathTooLong(const char* path)
     return path != nullptr && strnlen(path, MAX_PATH) >= MAX_PATH;
 }
 
+// "1 MiB", "16 MiB", or the bytes when they make no whole MiB.
+std::string sizeText(unsigned long bytes)
+{
+    if (bytes >= (1ul << 20) && bytes % (1ul << 20) == 0) {
+        return std::to_string(bytes >> 20) + " MiB";
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
+void tooBigBox(int size)
+{
+    const unsigned long limit = vorn::LoopFileLimit();
+    _MsgBox& box = _MsgBox::Instance().Msg() << "LoadLacet Failed: the file has ";
+    if (size < 0) {
+        box << "more";  // too big for the size to be told at all
+    } else {
+        box << size << " bytes, more";
+    }
+    box << " than the " << std::to_string(limit) << " segments (" << sizeText(limit)
+        << ") a loop file may have here";
+    box.Box(nullptr, kCaption, MB_OK);
+}
+
+// The lattice points a chain of these bytes lists: the start, then one for
+// each unit of each length (a 0 loads as 1).
+std::uint64_t pointsOf(const char* bytes, std::size_t n)
+{
+    std::uint64_t points = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const int length = vorn::DecodeLength(static_cast<unsigned char>(bytes[k]));
+        points += static_cast<std::uint64_t>(length == 0 ? 1 : length < 0 ? -length : length);
+    }
+    return points;
+}
+
+void tooManyPointsBox(std::uint64_t points)
+{
+    _MsgBox::Instance().Msg() << "LoadLacet Failed: the loop would have " << std::to_string(points)
+                              << " lattice points, more than the "
+                              << std::to_string(kMaxLatticePoints) << " (2^25) a loop may have";
+    _MsgBox::Instance().Box(nullptr, kCaption, MB_OK);
+}
+
+// Counts the points of the file's lengths block by block, before anything is
+// read whole or built: a refusal costs a block, whatever the file. False
+// after the box of a failed read or of too many points.
+bool pointsFit(FileI& file, int size)
+{
+    if (!file.SetPosition(0)) {
+        errorBox("LoadLacet Failed ", lastError());
+        return false;
+    }
+    std::vector<char> block(static_cast<std::size_t>(std::min(size, 1 << 16)));
+    std::uint64_t points = 1;
+    int done = 0;
+    while (done < size) {
+        const DWORD want =
+            static_cast<DWORD>(std::min<int>(static_cast<int>(block.size()), size - done));
+        DWORD got = 0;
+        if (!ReadFile(file.hFile, block.data(), want, &got, nullptr)) {
+            const DWORD code = GetLastError();
+            static_cast<void>(
+                CExceptFolder(static_cast<int>(code), "Error on ReadFile GetLastError() :"));
+            SetLastError(code);
+            errorBox("LoadLacet Failed ", lastError());
+            return false;
+        }
+        if (got == 0) {
+            break;  // the file is shorter now; the whole read tells the rest
+        }
+        points += pointsOf(block.data(), got);
+        done += static_cast<int>(got);
+    }
+    if (points > kMaxLatticePoints) {
+        tooManyPointsBox(points);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SaveLacet(char* path, Lacet& lacet)
 {
-    const int n = GetLacetSize(&lacet);
-    std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(n) + 1]());
+    const auto fits = [](const Ligne* l) {
+        return l->Length >= -vorn::kMaxStoredLength && l->Length <= vorn::kMaxStoredLength;
+    };
+    // The closing segments are the run of AutoAdded ones at the end of the
+    // chain. When one of them is longer than a byte holds, the file keeps the
+    // chain without them: the next load closes it again the same way.
+    int n = 0;
+    int closingFrom = -1;  // where the closing segments begin, or -1
+    bool closingFits = true;
+    for (const Ligne* l = lacet.pFirst; l != nullptr; l = l->pNext, ++n) {
+        if (!l->AutoAdded) {
+            closingFrom = -1;
+            closingFits = true;
+            continue;
+        }
+        if (closingFrom < 0) {
+            closingFrom = n;
+        }
+        closingFits = closingFits && fits(l);
+    }
+    const int stored = closingFrom > 0 && !closingFits ? closingFrom : n;
+    std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(stored) + 1]());
     int k = 0;
-    for (Ligne* l = lacet.pFirst; l != nullptr && k < n; l = l->pNext, ++k) {
-        if (l->Length < -vorn::kMaxStoredLength || l->Length > vorn::kMaxStoredLength) {
+    for (Ligne* l = lacet.pFirst; l != nullptr && k < stored; l = l->pNext, ++k) {
+        if (!fits(l)) {
             // One byte holds 127 at most: any other byte would read back as
             // another loop.
             _MsgBox::Instance().Msg() << "SaveLacet Failed: segment " << k << " has the length "
@@ -86,7 +203,7 @@ bool SaveLacet(char* path, Lacet& lacet)
     }
     // The new bytes take the old file's place only once they are all on
     // disk: a failed save never costs the saved loop.
-    if (!vorn::ReplaceFileContents(path, buffer.get(), static_cast<std::size_t>(n))) {
+    if (!vorn::ReplaceFileContents(path, buffer.get(), static_cast<std::size_t>(stored))) {
         errorBox("SaveLacet Failed ", lastError());
         return false;
     }
@@ -117,10 +234,14 @@ bool LoadLacet(char* path, Lacet& lacet)
                  static_cast<unsigned long>(static_cast<DWORD>(e.Get_ExceptionCode())));
         return false;
     }
-    if (size < 0) {
-        // Beyond what a seek without a high part can tell: far more than a
-        // loop file could ever hold.
-        errorBox("LoadLacet Failed ", ERROR_FILE_TOO_LARGE);
+    // Sizes first: a hostile file must cost no more than a block of it, and
+    // never the segments of its bytes. (A size below 0 is beyond what a seek
+    // without a high part can tell.)
+    if (size < 0 || static_cast<unsigned long>(size) > vorn::LoopFileLimit()) {
+        tooBigBox(size);
+        return false;
+    }
+    if (!pointsFit(file, size)) {
         return false;
     }
 
@@ -139,6 +260,12 @@ bool LoadLacet(char* path, Lacet& lacet)
     }
     if (size == 0) {
         textBox("The File es empty.");
+        return false;
+    }
+    // The bytes may have changed since they were counted.
+    if (const std::uint64_t points = 1 + pointsOf(buffer.get(), static_cast<std::size_t>(size));
+        points > kMaxLatticePoints) {
+        tooManyPointsBox(points);
         return false;
     }
 

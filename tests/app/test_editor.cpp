@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -360,6 +361,104 @@ TEST_F(Editor, SavingThroughALinkKeepsTheLink)
     }
     EXPECT_EQ(ReadBytes(dir / "real" / "a.qv"), expected);
     EXPECT_EQ(expected.front(), 0x02);
+}
+
+// Removing a segment inside the chain adds its neighbours' lengths; a sum
+// past what a loop file holds is refused with a box, and nothing changes.
+TEST_F(Editor, ARemovalPastWhatAFileHoldsIsRefused)
+{
+    const struct {
+        std::vector<unsigned char> bytes;  // segment 1 is removed
+        bool refused;
+    } cases[] = {
+        {{100, 3, 28, 3}, true},                 // 128
+        {{0x80 | 100, 3, 0x80 | 28, 3}, true},   // -128
+        {{100, 3, 27, 3}, false},                // 127
+        {{0x80 | 100, 3, 0x80 | 27, 3}, false},  // -127
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(k);
+        const path file = WriteLoop("merge" + std::to_string(++k) + ".qv", c.bytes);
+        std::string line = "\"" + file.string() + "\"";
+        vorn::OpenCommandLine(line.data());
+        Pump();
+        HWND doc = Active();
+        ASSERT_NE(doc, nullptr);
+        Key(VK_TAB);  // the second segment
+        ASSERT_EQ(LoopOf(doc).GetActive(), LoopOf(doc).pFirst->pNext);
+        const std::vector<int> before = Lengths(doc);
+        const std::size_t boxes = host.boxes().size();
+        Key(VK_F4);
+        if (c.refused) {
+            ASSERT_EQ(host.boxes().size(), boxes + 1);
+            EXPECT_EQ(host.boxes().back().text,
+                      "Suppression impossible : la longueur dépasserait 127");
+            EXPECT_EQ(host.boxes().back().caption, "Erreur");
+            EXPECT_EQ(host.boxes().back().owner, hdFrame);
+            EXPECT_EQ(Lengths(doc), before);
+            EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
+        } else {
+            EXPECT_EQ(host.boxes().size(), boxes);
+            EXPECT_EQ(Lengths(doc).front(), before[0] + before[2]);
+            EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
+        }
+        vorn::RecordOf(doc)->DocModified = false;
+        SendMessageA(doc, WM_CLOSE, 0, 0);
+        Pump();
+    }
+}
+
+// A file of random bytes opens with closing segments longer than a byte
+// holds; after an edit it is saved all the same, and opens again to the
+// very loop that was saved.
+TEST_F(Editor, ARandomBytesFileEditedAndSavedOpensToTheSameLoop)
+{
+    std::mt19937 random(7);
+    std::vector<unsigned char> bytes;
+    const auto closingTooLong = [this](HWND doc) {
+        for (Ligne* l = LoopOf(doc).pFirst; l; l = l->pNext) {
+            if (l->AutoAdded && (l->Length > 127 || l->Length < -127)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    HWND doc = nullptr;
+    for (int attempt = 0; attempt < 50 && doc == nullptr; ++attempt) {
+        bytes.assign(40, 0);
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(random());
+        }
+        const path file = WriteLoop("random.qv", bytes);
+        std::string line = "\"" + file.string() + "\"";
+        vorn::OpenCommandLine(line.data());
+        Pump();
+        doc = Active();
+        ASSERT_NE(doc, nullptr);
+        if (!closingTooLong(doc)) {
+            SendMessageA(doc, WM_CLOSE, 0, 0);
+            Pump();
+            doc = nullptr;
+        }
+    }
+    ASSERT_NE(doc, nullptr) << "no random file with a closing segment past a byte";
+    Key(VK_RIGHT);  // an edit of the first segment
+    ASSERT_TRUE(vorn::RecordOf(doc)->DocModified);
+    const std::size_t boxes = host.boxes().size();
+    Key('S', KEY_CONTROL);
+    EXPECT_EQ(host.boxes().size(), boxes) << host.boxes().back().text;
+    EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
+    const std::vector<int> saved = Lengths(doc);
+    SendMessageA(doc, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_EQ(DocumentCount(), 0);
+
+    std::string line = "\"" + (dir / "random.qv").string() + "\"";
+    vorn::OpenCommandLine(line.data());
+    Pump();
+    ASSERT_NE(Active(), nullptr);
+    EXPECT_EQ(Lengths(Active()), saved);
 }
 
 // ---------------------------------------------------------------- closing

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -520,6 +523,203 @@ TEST_F(LoopFiles, TheLongestPathThatOpensCanBeSaved)
     ASSERT_TRUE(save(longest, lacet)) << (host->boxes().empty() ? "" : host->boxes()[0].text);
     EXPECT_EQ(readBytes(longest), bytes({0x02, 0x01, 0x82, 0x81}));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// ---------------------------------------------------------------- limits
+
+namespace {
+
+// The limit of the editor back after a test that changes it.
+struct LimitGuard {
+    ~LimitGuard() { vorn::SetLoopFileLimit(vorn::kEditorLoopFileBytes); }
+};
+
+long statusKiB(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(std::strlen(key)));
+        }
+    }
+    return -1;
+}
+
+// How far the peak resident memory of a child process rises above what it
+// held when `work` began, in KiB; -1 when this system cannot reset the peak.
+long PeakGrowthKiB(const std::function<void()>& work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        long growth = -1;
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5" << std::flush;  // the peak starts again from now
+            if (reset) {
+                const long base = statusKiB("VmRSS:");
+                work();
+                growth = statusKiB("VmHWM:") - base;
+            }
+        }
+        const ssize_t sent = ::write(fds[1], &growth, sizeof growth);
+        ::_exit(sent == sizeof growth ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long growth = -1;
+    if (::read(fds[0], &growth, sizeof growth) != sizeof growth) {
+        growth = -1;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return growth;
+}
+
+}  // namespace
+
+// A file bigger than a loop file may be, or whose lengths add up to more
+// lattice points than a loop may have, is refused with a box that names the
+// limit, before a segment is built; the loop stays as it was.
+TEST_F(LoopFiles, FilesBeyondTheLimitsAreRefused)
+{
+    LimitGuard guard;
+    EXPECT_EQ(vorn::LoopFileLimit(), 1ul << 20);
+    // 2^25 points: 264207 bytes of 127 make 33554290 points, one more byte
+    // 33554417, then 33554544.
+    writeBytes(path("points.qv"), std::string(264209, '\x7F'));
+    writeBytes(path("big.qv"), std::string((1 << 20) + 1, '\x7F'));
+    writeBytes(path("sixteen.qv"), std::string(16, '\x01'));
+    writeBytes(path("seventeen.qv"), std::string(17, '\x01'));
+    const struct {
+        const char* file;
+        unsigned long limit;
+        const char* box;  // null: it loads
+    } cases[] = {
+        {"big.qv", vorn::kEditorLoopFileBytes,
+         "LoadLacet Failed: the file has 1048577 bytes, more than the 1048576 segments (1 MiB) a "
+         "loop file may have here"},
+        // vorn-cli reads it, and refuses it for its points only.
+        {"big.qv", vorn::kCliLoopFileBytes,
+         "LoadLacet Failed: the loop would have 133169280 lattice points, more than the 33554432 "
+         "(2^25) a loop may have"},
+        {"points.qv", vorn::kEditorLoopFileBytes,
+         "LoadLacet Failed: the loop would have 33554544 lattice points, more than the 33554432 "
+         "(2^25) a loop may have"},
+        {"sixteen.qv", 16, nullptr},
+        {"seventeen.qv", 16,
+         "LoadLacet Failed: the file has 17 bytes, more than the 16 segments (16 bytes) a loop "
+         "file may have here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.limit);
+        vorn::SetLoopFileLimit(c.limit);
+        ScopedHeadlessHost host;
+        Lacet lacet;
+        Build(lacet, {1, 1, -1, -1});
+        Ligne* first = lacet.pFirst;
+        if (c.box == nullptr) {
+            EXPECT_TRUE(load(path(c.file), lacet));
+            EXPECT_TRUE(host->boxes().empty());
+            continue;
+        }
+        EXPECT_FALSE(load(path(c.file), lacet));
+        ASSERT_EQ(host->boxes().size(), 1u);
+        EXPECT_EQ(host->boxes()[0].text, c.box);
+        EXPECT_EQ(host->boxes()[0].caption, "Error");
+        EXPECT_EQ(lacet.pFirst, first);
+        EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
+    }
+}
+
+// A refusal costs about a block of the file, not the file and never its
+// segments: the peak memory of the process hardly moves.
+TEST_F(LoopFiles, ARefusalCostsNoMemory)
+{
+    LimitGuard guard;
+    writeBytes(path("huge.qv"), "");
+    ASSERT_EQ(::truncate(path("huge.qv").c_str(), std::int64_t{64} << 20), 0);
+    writeBytes(path("editor.qv"), std::string(1 << 20, '\x7F'));
+    writeBytes(path("cli.qv"), std::string(1 << 24, '\x7F'));
+    const struct {
+        const char* file;
+        unsigned long limit;
+    } cases[] = {
+        {"huge.qv", vorn::kEditorLoopFileBytes},  // over the size: never read
+        {"huge.qv", vorn::kCliLoopFileBytes},
+        {"editor.qv", vorn::kEditorLoopFileBytes},  // within it, too many points
+        {"cli.qv", vorn::kCliLoopFileBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.limit);
+        vorn::SetLoopFileLimit(c.limit);
+        const long growth = PeakGrowthKiB([&] {
+            ScopedHeadlessHost host;
+            Lacet lacet;
+            Build(lacet, {1, 1, -1, -1});
+            if (load(path(c.file), lacet) || host->boxes().size() != 1) {
+                ::_exit(2);
+            }
+        });
+        if (growth < 0) {
+            GTEST_SKIP() << "the peak memory of a process cannot be reset here";
+        }
+        EXPECT_LT(growth, 8 * 1024) << "KiB";
+    }
+}
+
+// A closing segment that a byte cannot hold is left out of the file with
+// the other closing segments: the file holds the chain the user made, and
+// opens to the same loop. Closing segments that fit are saved as before.
+TEST_F(LoopFiles, AClosingSegmentTooLongForAByteIsLeftOut)
+{
+    const struct {
+        std::vector<int> chain;
+        std::size_t stored;
+    } cases[] = {
+        {{127, 1, 127, 1}, 4},    // closed by -254 and -2: both left out
+        {{100, 1, 27, 1}, 6},     // closed by -127 and -2: both kept
+        {{60, 127, -60}, 4},      // closed by -127: kept
+        {{60, 100, -60, 28}, 4},  // nothing to close: as it is
+    };
+    for (const auto& c : cases) {
+        Lacet lacet;
+        Build(lacet, c.chain);
+        lacet.UpDateLacet();
+        const std::vector<int> loop = Lengths(lacet);
+        ASSERT_TRUE(save(path("c.qv"), lacet));
+        EXPECT_EQ(readBytes(path("c.qv")).size(), c.stored);
+        Lacet back;
+        ASSERT_TRUE(load(path("c.qv"), back));
+        EXPECT_EQ(Lengths(back), loop);
+    }
+
+    // Files of random bytes, the way a hostile or broken file loads: saved
+    // again, each opens to the loop it was, closing segments and all.
+    std::mt19937 random(19);
+    int leftOut = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes(1 + random() % 60, '\0');
+        for (char& b : bytes) {
+            b = static_cast<char>(random());
+        }
+        writeBytes(path("r.qv"), bytes);
+        Lacet lacet;
+        ASSERT_TRUE(load(path("r.qv"), lacet));
+        const std::vector<int> loop = Lengths(lacet);
+        ScopedHeadlessHost host;
+        ASSERT_TRUE(save(path("r.qv"), lacet)) << host->boxes().front().text;
+        leftOut += readBytes(path("r.qv")).size() < loop.size() ? 1 : 0;
+        Lacet back;
+        ASSERT_TRUE(load(path("r.qv"), back));
+        EXPECT_EQ(Lengths(back), loop) << round;
+    }
+    EXPECT_GT(leftOut, 0) << "no file of the rounds had a closing segment past a byte";
 }
 
 namespace {

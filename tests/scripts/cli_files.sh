@@ -73,6 +73,27 @@ expect_error_line 1 "vorn-cli: Error: SaveLacet Failed 5" write --lengths 2,2,-2
 [ "$(stat -c %a real/a.qv)" = 444 ] || fail "a refused save changed the mode of real/a.qv"
 chmod 600 real/a.qv
 
+# Sizes are checked before anything is built: a file over 16 MiB, and one
+# whose lengths make more than 2^25 lattice points (here 2 MiB, more than
+# the editor opens but within what vorn-cli reads).
+truncate -s 16777217 big.qv
+expect_error_line 2 "vorn-cli: Error: LoadLacet Failed: the file has 16777217 bytes, more than the 16777216 segments (16 MiB) a loop file may have here" \
+    info big.qv
+head -c 2097152 /dev/zero | tr '\0' '\177' >many.qv
+expect_error_line 2 "vorn-cli: Error: LoadLacet Failed: the loop would have 266338305 lattice points, more than the 33554432 (2^25) a loop may have" \
+    info many.qv
+rm -f big.qv many.qv
+
+# A random loop whose closing segment is longer than a byte holds (150 for
+# this seed) is saved without its closing segments, and opens to the same
+# loop.
+cli_ok random 400 --seed 3 -o r3.qv
+made=$(sed -n 's/^lengths: //p' "$tmp/out")
+[ "$(stat -c %s r3.qv)" -eq 400 ] || fail "r3.qv holds $(stat -c %s r3.qv) bytes, not the 400 of the walk"
+cli_ok info r3.qv
+[ "$(sed -n 's/^lengths: //p' "$tmp/out")" = "$made" ] || fail "r3.qv opens to another loop"
+[ -n "$made" ] && [ "${made##* }" = 150 ] || fail "seed 3 no longer closes with 150: ${made##* }"
+
 # Loads that fail: the box's caption and text; exit 1 when the file cannot
 # be read, 2 when what it holds (or its name) cannot be used.
 : >empty.qv
