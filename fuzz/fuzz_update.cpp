@@ -10,6 +10,7 @@
 // compare the search's variants), then lengths: a byte is a signed 8-bit
 // length, except 0x80, which takes the next four bytes as a 32-bit length.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/UpdateBounds.h"
 #include "platform/headless/HeadlessHost.h"
 #include "tests/support/ReferenceSquares.h"
 
@@ -23,13 +24,10 @@ using vorn::fuzz::Bytes;
 using vorn::fuzz::CheckOrDie;
 using vorn::fuzz::Lengths;
 
-namespace {
+using vorn::fuzz::kFastPoints;
+using vorn::fuzz::kReferencePoints;
 
-// The literal search is cubic: chains beyond this many lattice points are
-// compared among the fast variants only, and beyond kFastPoints (short of
-// the walk's own bound) not run at all, since their search would take long.
-constexpr std::uint64_t kReferencePoints = 250;
-constexpr std::uint64_t kFastPoints = 1500;
+namespace {
 
 // The chain after the closing, from the user's run and the closing rules;
 // false when a sum leaves the int range (the update saturates; only the
@@ -130,6 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         host = new vorn::platform::headless::ScopedHeadlessHost(
             [](const std::string& what) { Broken("unanswered " + what); });
         vorn::SetSearchThreads(1);
+        // The bound the editor's search has, its progress callback: a chain
+        // that got past the checks below with more points than the fuzzer
+        // may search is stopped at once rather than searched for hours.
+        vorn::SetSearchProgress(
+            [](std::size_t, std::size_t) { return vorn::ListPoints().size() <= kFastPoints; });
     }
     Bytes in(data, size);
     const std::uint8_t options = in.next();
@@ -146,10 +149,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t userCount = chain.size() - autos;
 
     // Chains whose listing falls between the cheap ones and the walk's bound
-    // would only measure the search.
+    // would only measure the search; so would those that the closing makes
+    // so (a chain beyond the bound whose last segment the closing drops, or
+    // a small one that it closes with long segments).
     const std::uint64_t before = CountLatticePoints(chain);
     if (before > kFastPoints && before <= kMaxLatticePoints) {
         return 0;
+    }
+    std::vector<int> closed;
+    if (ExpectedClosing(chain, userCount, closed)) {
+        const std::uint64_t after = CountLatticePoints(closed);
+        if (after > kFastPoints && after <= kMaxLatticePoints) {
+            return 0;
+        }
     }
 
     Lacet loop;
