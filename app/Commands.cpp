@@ -28,6 +28,18 @@ void ErrorBox(const char* text)
     _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
 }
 
+// Removing a segment inside the chain adds the lengths of its two
+// neighbours together; a sum past what a loop file holds (-127 to 127) would
+// make a loop that no file can keep.
+bool MergeFits(const Ligne& ligne)
+{
+    if (ligne.pPrev == nullptr || ligne.pNext == nullptr) {
+        return true;
+    }
+    const long long merged = static_cast<long long>(ligne.pPrev->Length) + ligne.pNext->Length;
+    return merged >= -vorn::kMaxStoredLength && merged <= vorn::kMaxStoredLength;
+}
+
 void Invalidate(HWND window)
 {
     InvalidateRect(window, nullptr, TRUE);
@@ -196,6 +208,10 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARA
             return 1;
         case IDM_DELLIGNE:
             if (Ligne* active = loop.GetActive(); active != nullptr && !active->AutoAdded) {
+                if (!MergeFits(*active)) {
+                    ErrorBox("Suppression impossible : la longueur dépasserait 127");
+                    return 1;
+                }
                 active->Supprimer();
             }
             return 1;

@@ -2,6 +2,7 @@
 // and the focus handling of a loop.
 #include "diag/MsgBox.h"
 #include "loop/Lacet.h"
+#include "loop/LacetFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,14 +81,38 @@ void Paint(HWND hWnd, Ligne* LigneInfo)
     EndPaint(hWnd, &ps);
 }
 
-// Length + 1 (forward) or - 1, never through 0 and never past the 32-bit
-// limits.
-void StepLength(Ligne* ligne, bool forward)
+// The length one step on from `length` (+ 1 forward, - 1 backward), never
+// through 0. False when the step would take it past what a loop file holds
+// (-127 to 127): the user never makes a segment that no file can keep. A
+// step back towards 0 is always taken.
+bool SteppedLength(int length, bool forward, int& stepped)
 {
-    ligne->Length = vorn::AddSaturated(ligne->Length, forward ? 1 : -1);
-    if (ligne->Length == 0) {
-        ligne->Length = forward ? 1 : -1;
+    int next = vorn::AddSaturated(length, forward ? 1 : -1);
+    if (next == 0) {
+        next = forward ? 1 : -1;
     }
+    const auto magnitude = [](int v) { return v < 0 ? -static_cast<long long>(v) : v; };
+    if (magnitude(next) > vorn::kMaxStoredLength && magnitude(next) > magnitude(length)) {
+        return false;
+    }
+    stepped = next;
+    return true;
+}
+
+// One step of the segment's length and the update; a refused step only beeps.
+void StepLength(Lacet* LacetInfo, Ligne* LigneInfo, bool forward)
+{
+    int stepped = 0;
+    if (!SteppedLength(LigneInfo->Length, forward, stepped)) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    vorn::EditRecord record(*LacetInfo, vorn::EditKind::Length,
+                            vorn::IndexOf(*LacetInfo, LigneInfo));
+    LigneInfo->Length = stepped;
+    // The update may drop closing segments; this one is a user segment and
+    // stays, but nothing of it is used afterwards.
+    LacetInfo->UpDateLacet();
 }
 
 LRESULT Keys(Ligne* LigneInfo, Lacet* LacetInfo, WPARAM key)
@@ -120,12 +145,7 @@ LRESULT Keys(Ligne* LigneInfo, Lacet* LacetInfo, WPARAM key)
         default:
             return 0;
     }
-    vorn::EditRecord record(*LacetInfo, vorn::EditKind::Length,
-                            vorn::IndexOf(*LacetInfo, LigneInfo));
-    StepLength(LigneInfo, forward);
-    // The update may drop closing segments; this one is a user segment and
-    // stays, but nothing of it is used afterwards.
-    LacetInfo->UpDateLacet();
+    StepLength(LacetInfo, LigneInfo, forward);
     return 0;
 }
 
@@ -170,10 +190,7 @@ LRESULT Wheel(Ligne* LigneInfo, Lacet* LacetInfo, WPARAM wParam)
     if (LigneInfo->Collapsed || LigneInfo->AutoAdded) {
         return 0;
     }
-    vorn::EditRecord record(*LacetInfo, vorn::EditKind::Length,
-                            vorn::IndexOf(*LacetInfo, LigneInfo));
-    StepLength(LigneInfo, forward);
-    LacetInfo->UpDateLacet();
+    StepLength(LacetInfo, LigneInfo, forward);
     return 0;
 }
 

@@ -641,6 +641,8 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The sound of `type` (MB_OK and the MB_ICON values); the host plays one.
+BOOL MessageBeep(UINT type);
 
 // ---------------------------------------------------------------- errors
 constexpr DWORD ERROR_SUCCESS = 0;

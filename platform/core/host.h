@@ -131,6 +131,10 @@ public:
     // desktop's panels), in screen coordinates; CW_USEDEFAULT sizes a new
     // main window from it.
     virtual RECT workArea() { return RECT{0, 0, 1920, 1080}; }
+
+    // MessageBeep: the short warning sound of a refused key. Hosts without
+    // sound ignore it.
+    virtual void beep() {}
 };
 
 // Install the host (the editor's main, a test fixture, vorn-cli). The core

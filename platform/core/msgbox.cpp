@@ -24,3 +24,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     }
     return answer;
 }
+
+BOOL MessageBeep(UINT /*type*/)
+{
+    activeHost().beep();
+    return TRUE;
+}

@@ -157,6 +157,9 @@ public:
     POINT cursorPos() override { return cursor_; }
     void menuTrackingChanged(HWND hwnd) override;
     RECT workArea() override { return workArea_; }
+    void beep() override { ++beeps_; }
+    // How many MessageBeep calls there were.
+    int beeps() const { return beeps_; }
 
     // Fixed metrics of the recording canvas: 8 pixels a character (UTF-8
     // characters, not bytes), 16 pixels a line.
@@ -186,6 +189,7 @@ private:
     std::vector<FileDialogRequest> fileDialogs_;
     POINT cursor_{0, 0};
     RECT workArea_{0, 0, 1920, 1080};
+    int beeps_ = 0;
     std::shared_ptr<bool> alive_;
 };
 

@@ -1817,4 +1817,9 @@ RECT QtHost::workArea()
     return toRect(screen->availableGeometry());
 }
 
+void QtHost::beep()
+{
+    QApplication::beep();
+}
+
 }  // namespace vorn::platform::qt

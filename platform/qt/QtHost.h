@@ -67,6 +67,7 @@ public:
     POINT cursorPos() override;
     RECT workArea() override;
     void menuTrackingChanged(HWND hwnd) override;
+    void beep() override;
 
     // ---- for main and the tests
     // The widget that stands for the window (the top-level window, the MDI

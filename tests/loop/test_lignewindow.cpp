@@ -240,6 +240,52 @@ INSTANTIATE_TEST_SUITE_P(
         EditInput{"ShiftWheelStillEdits", 2, Kind::Normal, true, 120, KEY_SHIFT, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A key or a wheel step never takes a length past what a loop file holds
+// (-127 to 127): such a step only beeps, changes nothing and records no
+// edit. Steps back towards 0 are always taken, even from further out.
+TEST_F(SegmentWindow, NoStepPassesWhatAFileHolds)
+{
+    const struct {
+        const char* name;
+        int before;
+        bool wheel;
+        int keyOrDelta;
+        int after;  // == before: refused with a beep
+    } cases[] = {
+        {"RightAt127", 127, false, VK_RIGHT, 127},
+        {"UpAt127", 127, false, VK_UP, 127},
+        {"WheelForwardAt127", 127, true, 120, 127},
+        {"LeftAtMinus127", -127, false, VK_LEFT, -127},
+        {"DownAtMinus127", -127, false, VK_DOWN, -127},
+        {"WheelBackwardAtMinus127", -127, true, -120, -127},
+        {"RightTo127", 126, false, VK_RIGHT, 127},
+        {"LeftToMinus127", -126, false, VK_LEFT, -127},
+        {"LeftFrom127", 127, false, VK_LEFT, 126},
+        {"WheelBackFromMinus127", -127, true, 120, -126},
+        {"BackFromFurtherOut", 200, false, VK_LEFT, 199},
+        {"OnFromFurtherOut", 200, false, VK_RIGHT, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DestroyLacet(&lacet);
+        Show({c.before, 3}, -1, 0);
+        Ligne* ligne = lacet.pFirst;
+        const int beeps = host->beeps();
+        const std::size_t steps = lacet.Historique.Steps();
+        if (c.wheel) {
+            host->wheel(ligne->hWnd, c.keyOrDelta, 0);
+        } else {
+            host->key(c.keyOrDelta, 0, ligne->hWnd);
+        }
+        host->pump();
+        EXPECT_EQ(ligne->Length, c.after);
+        const bool refused = c.after == c.before;
+        EXPECT_EQ(host->beeps() - beeps, refused ? 1 : 0);
+        EXPECT_EQ(Updates(), refused ? 0 : 1);
+        EXPECT_EQ(lacet.Historique.Steps() - steps, refused ? 0u : 1u);
+    }
+}
+
 struct UnitInput {
     const char* name;
     int before;
