@@ -86,11 +86,14 @@ std::string sizeText(unsigned long bytes)
 void tooBigBox(int size)
 {
     const unsigned long limit = vorn::LoopFileLimit();
-    _MsgBox& box = _MsgBox::Instance().Msg() << "LoadLacet Failed: the file has ";
+    _MsgBox& box = _MsgBox::Instance().Msg();
     if (size < 0) {
-        box << "more";  // too big for the size to be told at all
+        // Too big for a seek without a high part to tell its size, or a seek
+        // that failed on the way: the platform's number for a file too big.
+        box << "LoadLacet Failed " << static_cast<unsigned long>(ERROR_FILE_TOO_LARGE)
+            << ": the file has more";
     } else {
-        box << size << " bytes, more";
+        box << "LoadLacet Failed: the file has " << size << " bytes, more";
     }
     box << " than the " << std::to_string(limit) << " segments (" << sizeText(limit)
         << ") a loop file may have here";

@@ -594,6 +594,8 @@ TEST_F(LoopFiles, FilesBeyondTheLimitsAreRefused)
     // 33554417, then 33554544.
     writeBytes(path("points.qv"), std::string(264209, '\x7F'));
     writeBytes(path("big.qv"), std::string((1 << 20) + 1, '\x7F'));
+    writeBytes(path("giant.qv"), "");
+    ASSERT_EQ(::truncate(path("giant.qv").c_str(), std::int64_t{3} << 30), 0);  // sparse
     writeBytes(path("sixteen.qv"), std::string(16, '\x01'));
     writeBytes(path("seventeen.qv"), std::string(17, '\x01'));
     const struct {
@@ -611,6 +613,10 @@ TEST_F(LoopFiles, FilesBeyondTheLimitsAreRefused)
         {"points.qv", vorn::kEditorLoopFileBytes,
          "LoadLacet Failed: the loop would have 33554544 lattice points, more than the 33554432 "
          "(2^25) a loop may have"},
+        // Too big for its size to be told.
+        {"giant.qv", vorn::kCliLoopFileBytes,
+         "LoadLacet Failed 223: the file has more than the 16777216 segments (16 MiB) a loop file "
+         "may have here"},
         {"sixteen.qv", 16, nullptr},
         {"seventeen.qv", 16,
          "LoadLacet Failed: the file has 17 bytes, more than the 16 segments (16 bytes) a loop "
