@@ -1,8 +1,8 @@
 // Any bytes as a loop file: LoadLacet into a loop shown by a document-like
 // window, with the headless host answering the boxes. Every byte must become
 // one segment of the decoded length, the closing may only append at the
-// tail, the document is marked saved, and a save of the result reads back
-// the same lengths. An empty file must leave the loop as it was.
+// tail, the document is marked saved, and a save of the result opens to the
+// same loop. An empty file must leave the loop as it was.
 #include "fuzz/FuzzSupport.h"
 #include "loop/LacetFile.h"
 #include "loop/Messages.h"
@@ -137,37 +137,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Broken("the first segment is not the active one after a load");
     }
 
-    // The loaded loop written and read back: the same lengths, or a refusal
-    // for a closing segment longer than a byte holds.
+    // The loaded loop written and read back opens to the same loop: the
+    // closing segments are in the file when a byte holds them, and made
+    // again by the load when one of them is longer than that.
     const std::string again = vorn::fuzz::ScratchFolder() + "/again.qv";
     std::string q = again;
     boxes.clear();
-    const bool saved = SaveLacet(q.data(), loop);
+    if (!SaveLacet(q.data(), loop) || !boxes.empty()) {
+        Broken("a loop that opened was not saved");
+    }
     bool tooLong = false;
     for (int length : lengths) {
         tooLong = tooLong || length > vorn::kMaxStoredLength || length < -vorn::kMaxStoredLength;
     }
-    if (saved == tooLong) {
-        Broken(saved ? "a length beyond a byte was saved" : "a savable loop was not saved");
+    const std::vector<std::uint8_t> bytes = vorn::fuzz::ReadFileBytes(again);
+    if (bytes.size() != (tooLong ? used : lengths.size())) {
+        Broken(tooLong ? "closing segments beyond a byte were saved"
+                       : "the saved file does not hold one byte per segment");
     }
-    if (saved) {
-        const std::vector<std::uint8_t> bytes = vorn::fuzz::ReadFileBytes(again);
-        if (bytes.size() != lengths.size()) {
-            Broken("the saved file does not hold one byte per segment");
-        }
-        Lacet back;
-        back.SetHandleParent(document);
-        if (!LoadLacet(q.data(), back)) {
-            Broken("the saved file does not load");
-        }
-        CheckOrDie(back, true, "LoadLacet of the saved file");
-        std::vector<int> head = Lengths(back);
-        head.resize(lengths.size());
-        if (head != lengths) {
-            Broken("the saved lengths came back changed");
-        }
-    } else if (boxes.size() != 1 || boxes[0].rfind("SaveLacet Failed", 0) != 0) {
-        Broken("a refused save without its box");
+    Lacet back;
+    back.SetHandleParent(document);
+    if (!LoadLacet(q.data(), back)) {
+        Broken("the saved file does not load");
+    }
+    CheckOrDie(back, true, "LoadLacet of the saved file");
+    if (Lengths(back) != lengths) {
+        Broken("the saved loop came back changed");
     }
     return 0;
 }
