@@ -14,10 +14,11 @@ const std::vector<Shortcut>& Shortcuts()
         {"select a segment", "click its window (Tab / Shift+Tab go to the next / previous one)",
          "Clic sur une ligne, Tab, Maj+Tab", "choisir la ligne ; la suivante, la précédente"},
         {"lengthen or shorten it",
-         "Right/Up add 1, Left/Down take 1 away (the wheel too); a length never becomes 0; grey "
-         "closing segments take no changes",
+         "Right/Up add 1, Left/Down take 1 away (the wheel too); a length never becomes 0 and "
+         "never passes ±127, what a loop file holds (a step past it only beeps); grey closing "
+         "segments take no changes",
          "Droite, Haut / Gauche, Bas, molette",
-         "allonger / raccourcir la ligne choisie d'une unité (jamais 0)"},
+         "allonger / raccourcir la ligne choisie d'une unité (jamais 0, au plus 127)"},
         {"zoom",
          "Ctrl + wheel with a segment selected (by 5 pixels, never below 20; below 20, after F7, "
          "by 1), or Options → Unitées",
@@ -30,8 +31,10 @@ const std::vector<Shortcut>& Shortcuts()
         {"move the drawing",
          "drag with the middle button, or right click where the start should be",
          "Bouton du milieu glissé, clic droit", "déplacer le dessin ; placer le départ du lacet"},
-        {"insert two segments / remove one", "F2 or A / F4 or D", "F2 ou A / F4 ou D",
-         "ajouter deux lignes / supprimer la ligne choisie"},
+        {"insert two segments / remove one",
+         "F2 or A / F4 or D (a removal inside the chain adds its neighbours' lengths together; "
+         "past ±127 it is refused: \"Suppression impossible : la longueur dépasserait 127\")",
+         "F2 ou A / F4 ou D", "ajouter deux lignes / supprimer la ligne choisie"},
         {"collapse a segment's window", "double-click it (a collapsed segment takes no changes)",
          "Double-clic sur une ligne", "réduire ou rétablir sa fenêtre"},
         {"hide the segment windows", "C", "C", "cacher ou montrer les fenêtres des lignes"},
