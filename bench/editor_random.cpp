@@ -162,6 +162,42 @@ BENCHMARK(ValidLoopIntoDocument)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Undo and redo of a valid random loop made in the document (as the command
+// records it): the old chain and the new one rebuilt in place, each followed
+// by the loop's update and a painting.
+void UndoRedoValidLoop(benchmark::State& state)
+{
+    EditorSession s;
+    if (s.doc == nullptr) {
+        state.SkipWithError("no document window");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    std::int64_t seed = 0;
+    vorn::RandomLoopOptions() = {};
+    vorn::RandomLoopOptions().clock = [&seed] { return ++seed; };
+    {
+        vorn::EditRecord record(s.loop(), vorn::EditKind::Random);
+        if (vorn::GenerateValidLoop(s.doc, s.loop(), n) != vorn::Generation::Built) {
+            state.SkipWithError("no loop made");
+            return;
+        }
+        s.loop().UpDateLacet();
+    }
+    s.host->pump();
+    for (auto _ : state) {
+        vorn::UndoEdit(s.loop());
+        s.host->pump();
+        vorn::RedoEdit(s.loop());
+        s.host->pump();
+    }
+    state.counters["segments"] = GetLacetSize(&s.loop());
+    state.counters["history_bytes"] = static_cast<double>(s.loop().Historique.Bytes());
+    vorn::RandomLoopOptions() = {};
+    DestroyLacet(&s.loop());
+}
+BENCHMARK(UndoRedoValidLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A staircase of n segments (closed by the automatic closing), then Right and
 // Left in turn on its first segment: one update and one repaint per key.
 void ArrowKeyOnLargeLoop(benchmark::State& state)

@@ -32,7 +32,7 @@ void HistoryKeyStep(benchmark::State& state)
     for (auto _ : state) {
         // Two segments in turn: every key is a step of its own.
         Ligne* l = first ? a : b;
-        vorn::EditRecord record(loop, vorn::EditKind::Length, first ? n / 3 : n / 3 + 1);
+        vorn::EditRecord record(loop, vorn::EditKind::Length, l);
         l->Length += 1;
         first = !first;
     }

@@ -9,29 +9,42 @@ namespace vorn {
 
 namespace {
 
-std::vector<SegmentState> ChainStates(const Lacet& lacet)
+// The chain as a step keeps it, read in one walk that also finds the
+// indexes of the selected segment and of `other` (-1 when not there): a huge
+// loop's segments lie all over memory, and each walk costs.
+std::vector<SegmentState> ChainStates(const Lacet& lacet, std::int32_t& active,
+                                      const Ligne* other = nullptr,
+                                      std::int32_t* otherIndex = nullptr, std::size_t sizeHint = 0)
 {
     std::vector<SegmentState> states;
-    for (const Ligne* l = lacet.pFirst; l != nullptr; l = l->pNext) {
+    states.reserve(sizeHint);
+    active = -1;
+    if (otherIndex != nullptr) {
+        *otherIndex = -1;
+    }
+    std::int32_t i = 0;
+    for (const Ligne* l = lacet.pFirst; l != nullptr; l = l->pNext, ++i) {
         states.push_back(SegmentState{l->Length, l->AutoAdded});
+        if (l == lacet.pActive) {
+            active = i;
+        }
+        if (l == other && otherIndex != nullptr) {
+            *otherIndex = i;
+        }
     }
     return states;
 }
 
-// FNV-1a over the lengths and marks: tells a chain from the one a step was
-// made on.
+// A hash of the lengths and marks, one multiplication a segment: tells a
+// chain from the one a step was made on.
 std::uint64_t Hash(const std::vector<SegmentState>& states)
 {
-    std::uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            h ^= (v >> (8 * i)) & 0xffu;
-            h *= 1099511628211ull;
-        }
-    };
+    std::uint64_t h = 1469598103934665603ull ^ states.size();
     for (const SegmentState& s : states) {
-        mix(static_cast<std::uint32_t>(s.Length));
-        mix(s.AutoAdded ? 1u : 0u);
+        const std::uint64_t v = static_cast<std::uint32_t>(s.Length) |
+                                (static_cast<std::uint64_t>(s.AutoAdded ? 1 : 0) << 32);
+        h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
     }
     return h;
 }
@@ -218,7 +231,8 @@ bool History::Apply(Lacet& lacet, bool undo)
     }
     Step& step = steps_[undo ? position_ - 1 : position_];
     {
-        const std::vector<SegmentState> now = ChainStates(lacet);
+        std::int32_t unused = -1;
+        const std::vector<SegmentState> now = ChainStates(lacet, unused);
         const std::uint32_t size = undo ? step.sizeAfter : step.sizeBefore;
         const std::uint64_t hash = undo ? step.hashAfter : step.hashBefore;
         if (now.size() != size || Hash(now) != hash) {
@@ -276,8 +290,8 @@ bool RedoEdit(Lacet& lacet)
 
 // ---------------------------------------------------------------- EditRecord
 
-EditRecord::EditRecord(Lacet& lacet, EditKind kind, int segment)
-    : lacet_(&lacet), kind_(kind), segment_(segment)
+EditRecord::EditRecord(Lacet& lacet, EditKind kind, const Ligne* segment)
+    : lacet_(&lacet), kind_(kind), segment_(-1)
 {
     History& history = lacet.Historique;
     if (history.open_ != nullptr) {
@@ -285,8 +299,8 @@ EditRecord::EditRecord(Lacet& lacet, EditKind kind, int segment)
         return;
     }
     history.open_ = this;
-    before_ = ChainStates(lacet);
-    activeBefore_ = IndexOf(lacet, lacet.pActive);
+    // The chain is usually as long as after the last change.
+    before_ = ChainStates(lacet, activeBefore_, segment, &segment_, history.lastSize_ + 2);
 }
 
 EditRecord::~EditRecord()
@@ -298,7 +312,10 @@ EditRecord::~EditRecord()
     History& history = lacet.Historique;
     history.open_ = nullptr;
 
-    std::vector<SegmentState> after = ChainStates(lacet);
+    std::int32_t activeAfter = -1;
+    std::vector<SegmentState> after =
+        ChainStates(lacet, activeAfter, nullptr, nullptr, before_.size() + 2);
+    history.lastSize_ = after.size();
     const std::vector<SegmentState>& before = before_;
     const std::size_t tailB = TailLength(before);
     const std::size_t tailA = TailLength(after);
@@ -326,7 +343,7 @@ EditRecord::~EditRecord()
     step.tailBefore.assign(before.begin() + static_cast<long>(frontB), before.end());
     step.tailAfter.assign(after.begin() + static_cast<long>(frontA), after.end());
     step.activeBefore = activeBefore_;
-    step.activeAfter = IndexOf(lacet, lacet.pActive);
+    step.activeAfter = activeAfter;
     step.sizeBefore = static_cast<std::uint32_t>(before.size());
     step.sizeAfter = static_cast<std::uint32_t>(after.size());
     step.hashBefore = Hash(before);

@@ -100,6 +100,8 @@ private:
     // The top step may take the next length change of its segment.
     bool mergeable_ = false;
     EditRecord* open_ = nullptr;
+    // The chain's length after the last change: room to read the next one.
+    std::size_t lastSize_ = 0;
 };
 
 // Records one change of the chain as a step of the loop's history. Made
@@ -109,8 +111,8 @@ private:
 // another is open on the same loop is part of that one.
 class EditRecord {
 public:
-    // `segment`: with EditKind::Length, the index of the segment changed.
-    EditRecord(Lacet& lacet, EditKind kind, int segment = -1);
+    // `segment`: with EditKind::Length, the segment changed.
+    EditRecord(Lacet& lacet, EditKind kind, const Ligne* segment = nullptr);
     ~EditRecord();
     EditRecord(const EditRecord&) = delete;
     EditRecord& operator=(const EditRecord&) = delete;
@@ -119,7 +121,7 @@ private:
     friend class History;
     Lacet* lacet_;  // null once the loop is gone, or for a nested record
     EditKind kind_;
-    int segment_;
+    std::int32_t segment_;
     std::vector<SegmentState> before_;
     std::int32_t activeBefore_ = -1;
 };

@@ -107,8 +107,7 @@ void StepLength(Lacet* LacetInfo, Ligne* LigneInfo, bool forward)
         MessageBeep(MB_OK);
         return;
     }
-    vorn::EditRecord record(*LacetInfo, vorn::EditKind::Length,
-                            vorn::IndexOf(*LacetInfo, LigneInfo));
+    vorn::EditRecord record(*LacetInfo, vorn::EditKind::Length, LigneInfo);
     LigneInfo->Length = stepped;
     // The update may drop closing segments; this one is a user segment and
     // stays, but nothing of it is used afterwards.

@@ -308,7 +308,7 @@ protected:
     // A length change of segment `index`, recorded as the keys do it.
     void Key(int index, bool update = true)
     {
-        vorn::EditRecord record(lacet, vorn::EditKind::Length, index);
+        vorn::EditRecord record(lacet, vorn::EditKind::Length, At(lacet, index));
         At(lacet, index)->Length += 1;
         if (update) {
             lacet.UpDateLacet();
