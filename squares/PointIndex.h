@@ -62,6 +62,66 @@ private:
     std::vector<std::uint32_t> words_;
 };
 
+// How many points lie in each rectangle of a box, to within tiles of
+// 2^shift cells a side: prefix sums of the points per tile. The search asks
+// it whether a stretch of candidates can have its corners among the points
+// at all; a loop crosses few of the tiles that those corners sweep, so most
+// stretches are dismissed before their pairs are tried.
+class TileCounts {
+public:
+    // X, Y: offsets of the m points from the box's corner, inside a box of
+    // w x h cells. The tiles are as small as keeps them within about
+    // max(2^14, m / 2) entries (64 KB, or 2 bytes a point).
+    void Build(const std::uint32_t* X, const std::uint32_t* Y, std::size_t m, std::uint32_t w,
+               std::uint32_t h)
+    {
+        w_ = w;
+        h_ = h;
+        const std::uint64_t limit = std::max<std::uint64_t>(std::uint64_t{1} << 14, m / 2);
+        shift_ = 0;
+        while (((std::uint64_t{w} >> shift_) + 1) * ((std::uint64_t{h} >> shift_) + 1) > limit) {
+            ++shift_;
+        }
+        cols_ = (w >> shift_) + 1;
+        const std::uint32_t rows = (h >> shift_) + 1;
+        stride_ = cols_ + 1;
+        sums_.assign(std::size_t{stride_} * (rows + 1), 0);
+        for (std::size_t i = 0; i < m; ++i) {
+            ++sums_[std::size_t{(Y[i] >> shift_) + 1} * stride_ + (X[i] >> shift_) + 1];
+        }
+        for (std::uint32_t r = 1; r <= rows; ++r) {
+            std::uint32_t run = 0;
+            for (std::uint32_t c = 1; c <= cols_; ++c) {
+                run += sums_[std::size_t{r} * stride_ + c];
+                sums_[std::size_t{r} * stride_ + c] = run + sums_[std::size_t{r - 1} * stride_ + c];
+            }
+        }
+    }
+    bool Built() const { return !sums_.empty(); }
+    // False only when no point lies in the cells x0..x1, y0..y1 (offsets,
+    // which may reach outside the box; an empty range holds nothing).
+    bool Any(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) const
+    {
+        x0 = std::max<std::int64_t>(x0, 0);
+        y0 = std::max<std::int64_t>(y0, 0);
+        x1 = std::min<std::int64_t>(x1, std::int64_t{w_} - 1);
+        y1 = std::min<std::int64_t>(y1, std::int64_t{h_} - 1);
+        if (x0 > x1 || y0 > y1) {
+            return false;
+        }
+        const std::size_t c0 = static_cast<std::size_t>(x0) >> shift_;
+        const std::size_t c1 = (static_cast<std::size_t>(x1) >> shift_) + 1;
+        const std::size_t r0 = (static_cast<std::size_t>(y0) >> shift_) * stride_;
+        const std::size_t r1 = ((static_cast<std::size_t>(y1) >> shift_) + 1) * stride_;
+        return sums_[r1 + c1] - sums_[r0 + c1] - sums_[r1 + c0] + sums_[r0 + c0] != 0;
+    }
+
+private:
+    std::vector<std::uint32_t> sums_;
+    std::uint32_t w_ = 0, h_ = 0, cols_ = 0, stride_ = 0;
+    unsigned shift_ = 0;
+};
+
 inline std::uint64_t PackPoint(std::int32_t x, std::int32_t y)
 {
     return (std::uint64_t{static_cast<std::uint32_t>(x)} << 32) | static_cast<std::uint32_t>(y);

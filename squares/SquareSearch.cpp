@@ -65,9 +65,14 @@ bool BitmapFits(const Box& box, std::size_t points)
     return cells <= kMaxBitmapCells &&
            (cells <= kAlwaysBitmapCells || cells / kBitmapCellsPerPoint <= points);
 }
-// A rank per cell (4 bytes): up to 16 MB, or up to 128 MB when the box has
-// no more than 16 cells per point; otherwise ranks are hashed.
+// A rank per cell (4 bytes) where the box has no more than 16 cells per
+// point, up to 128 MB, or where it is small anyway (256 KB); otherwise the
+// ranks are hashed. The grid is cleared at every search, and for a loop
+// lost in a big box (a long staircase) clearing it would cost more than
+// the search: the hash is asked only for the few candidates that the
+// bitmap lets through.
 constexpr std::uint64_t kMaxRankCells = std::uint64_t{1} << 24;
+constexpr std::uint64_t kAlwaysRankCells = std::uint64_t{1} << 16;
 
 struct Distinct {
     // Structure of arrays, by rank.
@@ -87,7 +92,7 @@ public:
         useBitmap_ = BitmapFits(box_, points.size()) && index != SearchIndex::Hash && !sparseAsked;
         if (useBitmap_) {
             bitmap_.emplace_back(box_);
-            useRankGrid_ = cells <= kMaxRankCells / 4 ||
+            useRankGrid_ = cells <= kAlwaysRankCells ||
                            (cells <= kMaxRankCells * 2 && cells / 16 <= points.size());
         }
         if (useRankGrid_) {
@@ -171,6 +176,31 @@ public:
     }
 
     std::size_t Size() const { return pts_.x.size(); }
+
+    // The pairs that the search will try, out of the m(m - 1) / 2: the
+    // pairs of blocks that may hold a square, judged from up to 256 blocks
+    // of A against every block after them. A loop lost in a big box tries
+    // only a small part of its pairs, and threads started for all of them
+    // would cost more than the search.
+    std::uint64_t PairsWorthTrying(std::uint64_t total) const
+    {
+        if (!useKernel_ || blocks_.empty()) {
+            return total;
+        }
+        const std::size_t count =
+            (pts_.x.size() + (std::size_t{1} << kBlockShift) - 1) >> kBlockShift;
+        const std::size_t step = std::max<std::size_t>(1, count / 256);
+        std::uint64_t kept = 0, judged = 0;
+        for (std::size_t a = 0; a < count; a += step) {
+            for (std::size_t b = a; b < count; ++b) {
+                ++judged;
+                kept += PairMayHold(blocks_[a], blocks_[b]) ? 1 : 0;
+            }
+        }
+        return judged == 0 ? total
+                           : static_cast<std::uint64_t>(static_cast<double>(total) * kept / judged);
+    }
+
     // Rank -> point, for the list.
     std::shared_ptr<const std::vector<CP>> Table() const { return table_; }
 
@@ -180,18 +210,11 @@ private:
         const std::size_t m = pts_.x.size();
         blocks_.assign((m >> kBlockShift) + 1, BlockRange{});
         for (std::size_t i = 0; i < m; ++i) {
-            BlockRange& r = blocks_[i >> kBlockShift];
             const auto X = static_cast<std::int32_t>(kX_[i]);
             const auto Y = static_cast<std::int32_t>(kY_[i]);
-            r.minX = std::min(r.minX, X);
-            r.maxX = std::max(r.maxX, X);
-            r.minY = std::min(r.minY, Y);
-            r.maxY = std::max(r.maxY, Y);
-            r.minU = std::min(r.minU, X - Y);
-            r.maxU = std::max(r.maxU, X - Y);
-            r.minV = std::min(r.minV, X + Y);
-            r.maxV = std::max(r.maxV, X + Y);
+            blocks_[i >> kBlockShift].Add(X, Y);
         }
+        occupied_.Build(kX_.data(), kY_.data(), m, kernel_.width, kernel_.height);
     }
 
     // A small dense box gains from ranks in the vector loop; a box mostly
@@ -237,11 +260,18 @@ private:
     }
 
 public:
+    // What a thread keeps from one A to the next: the blocks of B that the
+    // block of the last A may pair with.
+    struct Cursor {
+        std::size_t aBlock = SIZE_MAX;
+        std::vector<std::size_t> blocks;
+    };
+
     // Squares whose A has rank a, in B order.
-    void ForA(std::size_t a, std::vector<SquareRanks>& out) const
+    void ForA(std::size_t a, std::vector<SquareRanks>& out, Cursor& cursor) const
     {
         if (useKernel_) {
-            ForAKernel(a, out);
+            ForAKernel(a, out, cursor);
         } else if (useBitmap_) {
             ForABitmap(a, out);
         } else {
@@ -265,41 +295,84 @@ private:
                                   static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)});
     }
 
-    // Whether some B of the block could have both C and D inside the box,
-    // judged from the ranges of its coordinates alone. Consecutive ranks
-    // follow the loop, so a block covers a small stretch of it and the
-    // ranges are tight; for one A most blocks fall outside.
-    bool BlockMayHold(std::size_t block, std::int64_t xa, std::int64_t ya) const
+    // Ranges of the coordinates of each block of consecutive ranks. An
+    // empty range (min above max) never holds anything.
+    struct BlockRange {
+        std::int32_t minU = INT32_MAX, maxU = INT32_MIN, minV = INT32_MAX, maxV = INT32_MIN;
+        std::int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+
+        void Add(std::int32_t X, std::int32_t Y)
+        {
+            minX = std::min(minX, X);
+            maxX = std::max(maxX, X);
+            minY = std::min(minY, Y);
+            maxY = std::max(maxY, Y);
+            minU = std::min(minU, X - Y);
+            maxU = std::max(maxU, X - Y);
+            minV = std::min(minV, X + Y);
+            maxV = std::max(maxV, X + Y);
+        }
+    };
+
+    // Whether some B of a block could have both C and D among the points,
+    // judged from the ranges of its coordinates alone: C lies in the
+    // rectangle that the block's B sweep turned about A, D in the one that
+    // they sweep moved by A, and a rectangle that holds no point (or lies
+    // outside the box) rules the block out. Consecutive ranks follow the
+    // loop, so a block covers a small stretch of it and the rectangles are
+    // small; for one A most of them hold no point of the loop.
+    bool MayHold(const BlockRange& r, std::int64_t xa, std::int64_t ya) const
     {
-        const BlockRange& r = blocks_[block];
-        const std::int64_t w = kernel_.width, h = kernel_.height;
-        return r.maxU + ya >= 0 && r.minU + ya < w &&        // C.x
-               r.maxV - xa >= 0 && r.minV - xa < h &&        // C.y
-               r.minY <= xa + ya && r.maxY > xa + ya - w &&  // D.x
-               r.maxX >= xa - ya && r.minX < xa - ya + h;    // D.y
+        return occupied_.Any(r.minU + ya, r.maxU + ya, r.minV - xa, r.maxV - xa) &&  // C
+               occupied_.Any(xa + ya - r.maxY, xa + ya - r.minY, ya - xa + r.minX,   // D
+                             ya - xa + r.maxX);
+    }
+    // The same for every A of one block at once: C = (U_B + Y_A, V_B - X_A)
+    // and D = (V_A - Y_B, X_B - U_A) sweep the sums of the two blocks'
+    // ranges. Judged once for each pair of blocks, it spares most blocks
+    // the look from each A of a sparse loop.
+    bool PairMayHold(const BlockRange& a, const BlockRange& b) const
+    {
+        using W = std::int64_t;
+        return occupied_.Any(W{b.minU} + a.minY, W{b.maxU} + a.maxY, W{b.minV} - a.maxX,
+                             W{b.maxV} - a.minX) &&
+               occupied_.Any(W{a.minV} - b.maxY, W{a.maxV} - b.minY, W{b.minX} - a.maxU,
+                             W{b.maxX} - a.minU);
     }
 
-    void ForAKernel(std::size_t a, std::vector<SquareRanks>& out) const
+    void ForAKernel(std::size_t a, std::vector<SquareRanks>& out, Cursor& cursor) const
     {
         constexpr std::size_t kRun = 4096;  // candidates per call: masks stay in L1
+        constexpr std::size_t kBlock = std::size_t{1} << kBlockShift;
         std::uint8_t masks[kRun / 8];
         const std::size_t m = pts_.x.size();
         const std::uint32_t xa = kX_[a], ya = kY_[a];
         const auto ra = static_cast<std::int32_t>(a);
-        std::size_t begin = a + 1;
-        while (begin < m) {
-            // Skip the blocks that cannot hold a square, then take the run
-            // of blocks that might.
-            const std::size_t blockEnd = std::min(((begin >> kBlockShift) + 1) << kBlockShift, m);
-            if (!BlockMayHold(begin >> kBlockShift, xa, ya)) {
-                begin = blockEnd;
+        const std::size_t ab = a >> kBlockShift;
+        if (cursor.aBlock != ab) {
+            cursor.aBlock = ab;
+            cursor.blocks.clear();
+            for (std::size_t b = ab; b < (m + kBlock - 1) >> kBlockShift; ++b) {
+                if (PairMayHold(blocks_[ab], blocks_[b])) {
+                    cursor.blocks.push_back(b);
+                }
+            }
+        }
+        const std::vector<std::size_t>& list = cursor.blocks;
+        for (std::size_t k = 0; k < list.size();) {
+            // Skip the blocks that cannot hold a square for this A, then
+            // take the run of consecutive blocks that might.
+            const std::size_t begin = std::max(list[k] << kBlockShift, a + 1);
+            std::size_t end = std::min((list[k] + 1) << kBlockShift, m);
+            ++k;
+            if (begin >= end || !MayHold(blocks_[list[k - 1]], xa, ya)) {
                 continue;
             }
-            std::size_t end = blockEnd;
-            while (end < m && end - begin < kRun && BlockMayHold(end >> kBlockShift, xa, ya)) {
-                end = std::min(end + (std::size_t{1} << kBlockShift), m);
+            while (k < list.size() && list[k] << kBlockShift == end &&
+                   end - begin + kBlock <= kRun && MayHold(blocks_[list[k]], xa, ya)) {
+                end = std::min(end + kBlock, m);
+                ++k;
             }
-            end = std::min(end, begin + kRun);
             const std::size_t groups = (end - begin + 7) / 8;
             mark_(kernel_, begin, groups, xa, ya, ra, masks);
             for (std::size_t g = 0; g < groups; ++g) {
@@ -329,7 +402,6 @@ private:
                     Emit(a, b, rc, rd, out);
                 }
             }
-            begin = end;
         }
     }
 
@@ -450,14 +522,9 @@ private:
     detail::KernelData kernel_;
     detail::MarkFunction mark_ = nullptr;
     std::vector<std::uint32_t> ku_, kv_, kX_, kY_, tiles_;
-    // Ranges of the coordinates of each block of consecutive ranks. An
-    // empty range (min above max) never holds anything.
-    struct BlockRange {
-        std::int32_t minU = INT32_MAX, maxU = INT32_MIN, minV = INT32_MAX, maxV = INT32_MIN;
-        std::int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
-    };
     static constexpr unsigned kBlockShift = 6;
     std::vector<BlockRange> blocks_;
+    detail::TileCounts occupied_;
     std::vector<Bitmap> bitmap_;   // zero or one
     std::vector<PointHash> hash_;  // zero or one
     std::vector<std::int32_t> rankGrid_;
@@ -502,7 +569,8 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
     // A thread is worth its start only with enough pairs of its own; an
     // explicit count is an upper bound, except with explicit chunks (which
     // ask for the work to be shared however small it is).
-    const std::uint64_t worth = std::max<std::uint64_t>(1, total / kPairsPerThread);
+    const std::uint64_t worth =
+        std::max<std::uint64_t>(1, search.PairsWorthTrying(total) / kPairsPerThread);
     unsigned threads = options.threads;
     if (threads == 0) {
         const std::uint64_t cores = vorn::AvailableProcessors();
@@ -544,6 +612,7 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
         // their exact size: the list holds no spare room, and the copy is
         // made by each thread of its own chunks while they are warm.
         std::vector<SquareRanks> scratch;
+        Search::Cursor cursor;
         try {
             for (;;) {
                 if (stop.load(std::memory_order_relaxed)) {
@@ -556,7 +625,7 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
                 Chunk& c = chunks[idx];
                 scratch.clear();
                 for (std::size_t a = c.firstA; a < c.endA; ++a) {
-                    search.ForA(a, scratch);
+                    search.ForA(a, scratch, cursor);
                 }
                 c.squares.assign(scratch.begin(), scratch.end());
                 c.done = true;
