@@ -39,19 +39,26 @@ void DrawLacet(HWND /*hWnd*/, HDC hdc, Lacet* pLacet)
         return !clipped || (std::max(x0, x1) >= clip.left && std::min(x0, x1) < clip.right &&
                             std::max(y0, y1) >= clip.top && std::min(y0, y1) < clip.bottom);
     };
+    // The two pens of the table, each made once, when first needed, and
+    // selected whenever the segment's kind changes: a loop of thousands of
+    // segments draws with two pens, not thousands.
     HGDIOBJ original = nullptr;
-    HPEN pen = nullptr;
+    HPEN pens[2] = {nullptr, nullptr};  // plain, hit
+    int selected = -1;
 
     for (Ligne* S = pLacet->pFirst; S != nullptr; S = S->pNext) {
-        const bool hit = hits.count(S) != 0;
-        HPEN next = CreatePen(hit ? PS_DASH : PS_SOLID, 1, hit ? RGB(255, 0, 0) : RGB(0, 0, 0));
-        HGDIOBJ previous = SelectObject(hdc, next);
-        if (pen == nullptr) {
-            original = previous;
-        } else {
-            DeleteObject(pen);  // no longer selected
+        const int kind = hits.count(S) != 0 ? 1 : 0;
+        if (kind != selected) {
+            if (pens[kind] == nullptr) {
+                pens[kind] = kind == 1 ? CreatePen(PS_DASH, 1, RGB(255, 0, 0))
+                                       : CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+            }
+            HGDIOBJ previous = SelectObject(hdc, pens[kind]);
+            if (selected < 0) {
+                original = previous;
+            }
+            selected = kind;
         }
-        pen = next;
 
         if (S->hWnd == nullptr) {
             S->CreateLigneWindow();
@@ -91,8 +98,12 @@ void DrawLacet(HWND /*hWnd*/, HDC hdc, Lacet* pLacet)
         Horizontal = !Horizontal;
     }
 
-    if (pen != nullptr) {
+    if (selected >= 0) {
         SelectObject(hdc, original);
-        DeleteObject(pen);
+    }
+    for (HPEN pen : pens) {
+        if (pen != nullptr) {
+            DeleteObject(pen);
+        }
     }
 }

@@ -5,8 +5,8 @@
 #include "loop/LacetFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -65,8 +65,9 @@ void Paint(HWND hWnd, Ligne* LigneInfo)
         MoveToEx(hdc, 0, 0, nullptr);
         LineTo(hdc, 10, 10);
     } else {
+        // The length in decimal, as "%d" writes it.
         char text[16];
-        std::snprintf(text, sizeof text, "%d", LigneInfo->Length);
+        *std::to_chars(text, text + sizeof text - 1, LigneInfo->Length).ptr = '\0';
         RECT rect{2, 2, 2, 2};
         DrawTextA(hdc, text, -1, &rect, DT_CALCRECT);
         SetWindowPos(hWnd, HWND_TOP, 0, 0, rect.right - rect.left + 4, rect.bottom - rect.top + 4,

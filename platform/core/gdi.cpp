@@ -48,6 +48,10 @@ struct GdiState {
     std::unordered_map<std::uintptr_t, std::unique_ptr<DeviceContext>> dcs;
     std::uintptr_t nextObject = 0x200000;
     std::uintptr_t nextDC = 0x300000;
+    // The context found last: a painting asks for the same one at every
+    // call. Forgotten when it is released.
+    std::uintptr_t lastDCKey = 0;
+    DeviceContext* lastDC = nullptr;
 };
 
 GdiState& gdi()
@@ -198,11 +202,18 @@ bool lookup(HGDIOBJ h, GdiObject* out)
 
 DeviceContext* findDC(HDC hdc)
 {
-    auto it = gdi().dcs.find(reinterpret_cast<std::uintptr_t>(hdc));
-    if (it == gdi().dcs.end()) {
+    GdiState& g = gdi();
+    const auto k = reinterpret_cast<std::uintptr_t>(hdc);
+    if (k == g.lastDCKey && k != 0) {
+        return g.lastDC;
+    }
+    auto it = g.dcs.find(k);
+    if (it == g.dcs.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
+    g.lastDCKey = k;
+    g.lastDC = it->second.get();
     return it->second.get();
 }
 
@@ -350,6 +361,10 @@ bool releaseDC(HDC hdc, HWND* owner, bool* forPaint)
     // The canvas goes before the caller presents the window.
     std::unique_ptr<DeviceContext> dc = std::move(it->second);
     g.dcs.erase(it);
+    if (g.lastDCKey == reinterpret_cast<std::uintptr_t>(hdc)) {
+        g.lastDCKey = 0;
+        g.lastDC = nullptr;
+    }
     dc.reset();
     return true;
 }
@@ -358,6 +373,8 @@ void resetGdi()
 {
     gdi().dcs.clear();
     gdi().objects.clear();
+    gdi().lastDCKey = 0;
+    gdi().lastDC = nullptr;
 }
 
 }  // namespace detail

@@ -132,6 +132,9 @@ HWND desktopWindow();
 std::vector<HWND> childrenOf(HWND parent);
 // Every live window, parents before their children.
 std::vector<HWND> allWindows();
+// The windows of allWindows that have a menu bar, in the same order:
+// without a snapshot of the thousands of windows that have none.
+std::vector<HWND> windowsWithMenus();
 // True when `hwnd` is `ancestor` or lies below it.
 bool isSelfOrDescendant(HWND ancestor, HWND hwnd);
 // The top-level window that holds `hwnd` (itself when top-level).

@@ -116,7 +116,7 @@ void tellHost(HWND hwnd)
 // told to mirror its bar again.
 void notifyMenuChanged(HMENU menu)
 {
-    for (HWND hwnd : allWindows()) {
+    for (HWND hwnd : windowsWithMenus()) {
         Window* w = findWindow(hwnd);
         if (w != nullptr && w->menu != nullptr && treeContains(w->menu, menu, 0)) {
             tellHost(hwnd);

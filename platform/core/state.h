@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +28,19 @@ struct RetrievedMessage {
 struct CoreState {
     // Windows, by handle number. Numbers are never reused, even across resets.
     std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    // The records found last, by handle number: a call on a window mostly
+    // asks for the same few records several times in a row (a move looks
+    // the window up for the rectangle, the repaint, the host and each
+    // message, and its parents for the coordinates), and a big loop's
+    // thousands of windows would make each of those a miss in the map.
+    // Forgotten when the record leaves the map.
+    struct FoundRecord {
+        std::uintptr_t key = 0;
+        Window* window = nullptr;
+    };
+    static constexpr std::size_t kFoundKept = 4;
+    FoundRecord found[kFoundKept];
+    std::size_t foundNext = 0;
     ZOrder topLevel;  // z-order, top first
     std::vector<std::unique_ptr<Window>> graveyard;
     std::uintptr_t nextHandle = 0x10000;
@@ -51,7 +65,10 @@ struct CoreState {
     // created before their children, so this order paints parents first. A
     // hidden window leaves the set (showing it invalidates it again); the
     // scan drops entries that are no longer invalid.
-    std::set<std::uintptr_t> paintCandidates;
+    // Its nodes come from a pool of their own: every move of a big loop's
+    // windows adds thousands of them and every painting takes them out.
+    std::pmr::unsynchronized_pool_resource paintPool;
+    std::pmr::set<std::uintptr_t> paintCandidates{&paintPool};
     // Invalid windows that lie wholly outside their parents' client areas
     // (a segment window far off the visible part of its loop): they are not
     // painted until a move or a resize brings them into view.
@@ -72,7 +89,14 @@ struct CoreState {
     std::vector<HWND> modalStack;
 };
 
-CoreState& state();
+// The state, made at first use. Every call of the layer asks for it, often
+// several times: after the first, that is one load of a pointer.
+CoreState& makeState();
+inline CoreState* madeState = nullptr;
+inline CoreState& state()
+{
+    return madeState != nullptr ? *madeState : makeState();
+}
 
 inline std::uintptr_t key(HWND h)
 {

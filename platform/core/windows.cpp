@@ -10,9 +10,10 @@
 namespace vorn::platform {
 namespace detail {
 
-CoreState& state()
+CoreState& makeState()
 {
     static CoreState s;
+    madeState = &s;
     return s;
 }
 
@@ -124,11 +125,20 @@ Window* findWindow(HWND hwnd)
     if (hwnd == nullptr) {
         return nullptr;
     }
-    auto it = state().windows.find(key(hwnd));
-    if (it == state().windows.end() || it->second->destroyed) {
+    detail::CoreState& s = state();
+    const std::uintptr_t k = key(hwnd);
+    for (const detail::CoreState::FoundRecord& f : s.found) {
+        if (f.key == k) {
+            return f.window->destroyed ? nullptr : f.window;
+        }
+    }
+    auto it = s.windows.find(k);
+    if (it == s.windows.end()) {
         return nullptr;
     }
-    return it->second.get();
+    s.found[s.foundNext] = {k, it->second.get()};
+    s.foundNext = (s.foundNext + 1) % detail::CoreState::kFoundKept;
+    return it->second->destroyed ? nullptr : it->second.get();
 }
 
 Window* windowOrError(HWND hwnd)
@@ -264,6 +274,27 @@ void collectTree(const Window* w, std::vector<HWND>& out)
     }
 }
 }  // namespace
+
+namespace {
+void collectMenus(const Window* w, std::vector<HWND>& out)
+{
+    if (w->menu != nullptr) {
+        out.push_back(w->hwnd);
+    }
+    for (const Window* c = w->children.top; c != nullptr; c = c->below) {
+        collectMenus(c, out);
+    }
+}
+}  // namespace
+
+std::vector<HWND> windowsWithMenus()
+{
+    std::vector<HWND> out;
+    for (const Window* w = state().topLevel.top; w != nullptr; w = w->below) {
+        collectMenus(w, out);
+    }
+    return out;
+}
 
 std::vector<HWND> allWindows()
 {
@@ -555,6 +586,11 @@ void finishRecord(HWND hwnd)
     s.outOfView.erase(key(hwnd));
     std::unique_ptr<Window> rec = std::move(it->second);
     s.windows.erase(it);
+    for (detail::CoreState::FoundRecord& f : s.found) {
+        if (f.key == key(hwnd)) {
+            f = {};
+        }
+    }
     // A dead record is kept for a while in case a caller up the stack still
     // points at it; thousands of destructions later nobody can.
     rec->classData.reset();

@@ -420,7 +420,12 @@ std::unique_ptr<Canvas> HeadlessHost::canvasFor(HWND hwnd)
 void HeadlessHost::commit(HWND hwnd, Painting&& painting)
 {
     auto it = windows_.find(hwnd);
-    if (it != windows_.end()) {
+    if (it == windows_.end()) {
+        return;
+    }
+    if (it->second.pending.empty()) {
+        it->second.pending = std::move(painting);  // the same orders, without a copy
+    } else {
         append(it->second.pending, std::move(painting));
     }
 }

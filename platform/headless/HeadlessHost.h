@@ -10,10 +10,10 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorn::platform::headless {
@@ -180,7 +180,9 @@ private:
     void commit(HWND hwnd, Painting&& painting);
     void unanswered(const std::string& what);
 
-    std::map<HWND, Mirror> windows_;
+    // Looked up at every move, invalidation and painting of every window:
+    // hashed, since a big loop has thousands of them.
+    std::unordered_map<HWND, Mirror> windows_;
     std::deque<Step> steps_;
     MessageBoxResponder boxResponder_;
     FileDialogResponder fileResponder_;
