@@ -31,6 +31,7 @@
 #include "loop/Lacet.h"
 #include "loop/Trace.h"
 #include "squares/CarreFunctions.h"
+#include "squares/MissingCorners.h"
 #include "squares/SearchThreads.h"
 #include "squares/SquareList.h"
 #include "tests/support/ReferenceSquares.h"
@@ -137,6 +138,27 @@ void Search(benchmark::State& state, Shape shape, std::size_t n, unsigned thread
                                              static_cast<double>(squares.size());
     state.counters["complete"] = complete ? 1 : 0;
     state.counters["bytes_per_square"] = f.bytesPerSquare;
+}
+
+// vorn-cli corners' work: the missing corners of the half-squares, with
+// their counts, on the same loops as the search.
+void Corners(benchmark::State& state, Shape shape, std::size_t n, unsigned threads)
+{
+    const Case& c = CaseFor(shape, n);
+    std::size_t count = 0;
+    std::uint64_t halfSquares = 0;
+    for (auto _ : state) {
+        const std::vector<MissingCorner> corners = FindMissingCorners(c.points, threads);
+        count = corners.size();
+        benchmark::DoNotOptimize(corners.data());
+        halfSquares = 0;
+        for (const MissingCorner& m : corners) {
+            halfSquares += m.halfSquares;
+        }
+    }
+    state.counters["points"] = static_cast<double>(c.points.size());
+    state.counters["corners"] = static_cast<double>(count);
+    state.counters["half_squares"] = static_cast<double>(halfSquares);
 }
 
 // vorn-cli squares' work: the search, then every square as a text line into
@@ -335,6 +357,26 @@ void PrintGoals(const Collector& r, const std::vector<std::size_t>& sizes)
          r.Seconds(Name("tofile", Shape::Polyomino, 4000)) * 1e3, "ms", "<=", 150);
     Goal("arrow key on a 2,000-segment loop", r.Seconds("ArrowKeyOnLargeLoop/2000") * 1e3, "ms",
          "<=", 2);
+    // corners against the search of the same loop, on one core and on all.
+    std::printf("\nvorn-cli corners against the square search of the same loop:\n");
+    double worstCorners = -1;
+    for (Shape shape : kShapes) {
+        for (std::size_t n : SizesOf(shape, sizes)) {
+            for (const char* cores : {"1", "N"}) {
+                const double c =
+                    r.Seconds(Name((std::string("corners") + cores).c_str(), shape, n));
+                const double q = r.Seconds(Name((std::string("search") + cores).c_str(), shape, n));
+                if (c <= 0 || q <= 0) {
+                    continue;
+                }
+                std::printf("  %-10s %6zu %s  corners %9s ms  search %9s ms  %6.2fx\n",
+                            ShapeName(shape), n, cores[0] == '1' ? "1 core   " : "all cores",
+                            Ms(c).c_str(), Ms(q).c_str(), c / q);
+                worstCorners = std::max(worstCorners, c / q);
+            }
+        }
+    }
+    Goal("corners against the search, worst loop", worstCorners, "x", "<=", 3);
     std::printf("\nTime against points, fitted exponent k of time ~ points^k:\n");
     for (Shape shape : kShapes) {
         std::printf("  %-10s 1 core %5.2f   all cores %5.2f\n", ShapeName(shape),
@@ -448,6 +490,17 @@ int main(int argc, char** argv)
                     ->UseRealTime()
                     ->Iterations(1);
             }
+        }
+        for (std::size_t n : SizesOf(shape, sizes)) {
+            if (n > 16000 || (SquareRich(shape) && n > 4000)) {
+                continue;
+            }
+            benchmark::RegisterBenchmark(Name("corners1", shape, n).c_str(), Corners, shape, n, 1u)
+                ->Unit(ms)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(Name("cornersN", shape, n).c_str(), Corners, shape, n, 0u)
+                ->Unit(ms)
+                ->UseRealTime();
         }
         if (shape == Shape::Polyomino) {
             for (std::size_t n : {std::size_t{4000}}) {

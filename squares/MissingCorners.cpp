@@ -17,10 +17,192 @@ namespace {
 
 // Pairs per thread below which another thread does not pay.
 constexpr std::uint64_t kPairsPerThread = std::uint64_t{1} << 20;
+constexpr unsigned kBlockShift = 6;
+constexpr std::size_t kBlock = std::size_t{1} << kBlockShift;
+// Counts per cell, one table a thread, while the tables stay within this
+// (and the cells are not far more than the points, or reading them would
+// cost more than the half-squares); otherwise the corners are sorted.
+constexpr std::uint64_t kCountBytes = std::uint64_t{256} << 20;
+constexpr std::uint64_t kCellsPerPoint = 64;
+
+// The cells where a missing corner can lie: a corner of a square whose
+// diagonal joins two points of the box is at most half the box's other side
+// outside it; the box grows by its height left and right and by its width
+// below and above. Cell (x, y) of that area, in the box's offsets, is
+// (y + width) * across + x + height: the cells' order is the corners'
+// order, y then x.
+struct CornerArea {
+    std::uint64_t across = 0, down = 0;
+    std::uint32_t width = 0, height = 0;
+
+    CornerArea(std::uint32_t w, std::uint32_t h)
+        : across(std::uint64_t{w} + 2 * std::uint64_t{h}),
+          down(std::uint64_t{h} + 2 * std::uint64_t{w}),
+          width(w),
+          height(h)
+    {
+    }
+    std::uint64_t Cells() const { return across * down; }
+    std::uint64_t CellOf(std::int32_t x, std::int32_t y) const
+    {
+        return static_cast<std::uint64_t>(std::int64_t{y} + width) * across +
+               static_cast<std::uint64_t>(std::int64_t{x} + height);
+    }
+    MissingCorner CornerAt(std::uint64_t cell, const detail::Box& box,
+                           std::uint64_t halfSquares) const
+    {
+        MissingCorner c;
+        c.x = static_cast<std::int64_t>(cell % across) - height + box.minX;
+        c.y = static_cast<std::int64_t>(cell / across) - width + box.minY;
+        c.halfSquares = halfSquares;
+        return c;
+    }
+};
+
+// The points of one colour (x + y even, or odd), in the order of their first
+// position: the two ends of a square's diagonal have the same colour, and
+// each pair of them is one diagonal. A loop's colours alternate step by
+// step, so consecutive points of a colour still follow the loop.
+struct Colour {
+    std::vector<std::uint32_t> X, Y, u, v;  // padded for the vector loop
+    std::vector<detail::BlockRange> blocks;
+    std::size_t size = 0;
+    detail::KernelData kernel;
+};
+
+using W = std::int64_t;
+
+// Whether the other corners of the diagonals from A = (U, V) = (ua, va) to
+// the points of the block r may be points: P = ((VA + UB) / 2, (VB - UA) / 2)
+// and Q = ((UA + VB) / 2, (VA - UB) / 2) lie in the rectangles of the
+// ranges, halved downwards (the halves are exact, so the bounds hold).
+bool DiagonalMayHold(const detail::TileCounts& points, const detail::BlockRange& r, W ua, W va)
+{
+    return points.Any((va + r.minU) >> 1, (va + r.maxU) >> 1, (r.minV - ua) >> 1,
+                      (r.maxV - ua) >> 1) ||
+           points.Any((ua + r.minV) >> 1, (ua + r.maxV) >> 1, (va - r.maxU) >> 1,
+                      (va - r.minU) >> 1);
+}
+
+// The same for every A of the block a.
+bool PairDiagonalMayHold(const detail::TileCounts& points, const detail::BlockRange& a,
+                         const detail::BlockRange& r)
+{
+    return points.Any((W{a.minV} + r.minU) >> 1, (W{a.maxV} + r.maxU) >> 1,
+                      (W{r.minV} - a.maxU) >> 1, (W{r.maxV} - a.minU) >> 1) ||
+           points.Any((W{a.minU} + r.minV) >> 1, (W{a.maxU} + r.maxV) >> 1,
+                      (W{a.minV} - r.maxU) >> 1, (W{a.maxV} - r.minU) >> 1);
+}
+
+// Runs `work(t)` for t = 0 .. count - 1, on count - 1 new threads and this
+// one.
+template <typename Work>
+void OnThreads(unsigned count, const Work& work)
+{
+    std::vector<std::thread> workers;
+    workers.reserve(count - 1);
+    for (unsigned t = 1; t < count; ++t) {
+        workers.emplace_back(work, t);
+    }
+    work(0u);
+    for (std::thread& t : workers) {
+        t.join();
+    }
+}
+
+// Least significant digit first, 11 bits a pass, over the low `bits` bits.
+template <typename Key>
+void RadixSort(std::vector<Key>& keys, unsigned bits)
+{
+    constexpr unsigned kDigit = 11;
+    std::vector<Key> other(keys.size());
+    for (unsigned shift = 0; shift < bits; shift += kDigit) {
+        std::vector<std::size_t> start((std::size_t{1} << kDigit) + 1, 0);
+        for (const Key k : keys) {
+            ++start[((k >> shift) & ((1u << kDigit) - 1)) + 1];
+        }
+        for (std::size_t d = 1; d < start.size(); ++d) {
+            start[d] += start[d - 1];
+        }
+        for (const Key k : keys) {
+            other[start[(k >> shift) & ((1u << kDigit) - 1)]++] = k;
+        }
+        keys.swap(other);
+    }
+}
+
+// The threads' sorted cells merged, equal ones counted, in stripes of cells
+// side by side: the stripes' bounds are taken from samples of every
+// thread's cells, so that each stripe has about its share.
+template <typename Key>
+void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& area,
+                 const detail::Box& box, unsigned stripes, std::vector<MissingCorner>& corners)
+{
+    std::vector<Key> samples;
+    std::size_t total = 0;
+    for (const std::vector<Key>& k : keys) {
+        total += k.size();
+        for (std::size_t i = 0; i < 64 && !k.empty(); ++i) {
+            samples.push_back(k[k.size() * i / 64]);
+        }
+    }
+    stripes = static_cast<unsigned>(
+        std::clamp<std::size_t>(total >> 16, 1, std::max<unsigned>(stripes, 1)));
+    std::sort(samples.begin(), samples.end());
+    // Stripe s holds the cells from bound[s] up to (not with) bound[s + 1].
+    std::vector<std::uint64_t> bound(stripes + 1, 0);
+    bound[stripes] = UINT64_MAX;
+    for (unsigned s = 1; s < stripes; ++s) {
+        bound[s] = samples[samples.size() * s / stripes];
+    }
+    std::vector<std::vector<MissingCorner>> found(stripes);
+    OnThreads(stripes, [&](unsigned s) {
+        std::vector<std::pair<const Key*, const Key*>> runs;  // the stripe's part of each
+        for (const std::vector<Key>& k : keys) {
+            const Key* first = std::lower_bound(k.data(), k.data() + k.size(), bound[s],
+                                                [](Key a, std::uint64_t b) { return a < b; });
+            const Key* last = s + 1 == stripes
+                                  ? k.data() + k.size()
+                                  : std::lower_bound(first, k.data() + k.size(), bound[s + 1],
+                                                     [](Key a, std::uint64_t b) { return a < b; });
+            if (first != last) {
+                runs.emplace_back(first, last);
+            }
+        }
+        while (!runs.empty()) {
+            Key cell = *runs[0].first;
+            for (const auto& r : runs) {
+                cell = std::min(cell, *r.first);
+            }
+            std::uint64_t n = 0;
+            for (auto& r : runs) {
+                while (r.first != r.second && *r.first == cell) {
+                    ++r.first;
+                    ++n;
+                }
+            }
+            runs.erase(std::remove_if(runs.begin(), runs.end(),
+                                      [](const auto& r) { return r.first == r.second; }),
+                       runs.end());
+            found[s].push_back(area.CornerAt(cell, box, n));
+        }
+    });
+    for (const auto& f : found) {
+        corners.insert(corners.end(), f.begin(), f.end());
+    }
+}
 
 }  // namespace
 
 std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points, unsigned threads)
+{
+    CornerOptions options;
+    options.threads = threads;
+    return FindMissingCorners(points, options);
+}
+
+std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
+                                              const CornerOptions& options)
 {
     detail::Box box;
     for (const CP& p : points) {
@@ -33,108 +215,221 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points, uns
         box.Cells() > (std::uint64_t{1} << 30)) {
         throw std::length_error("the loop's box is too big for its missing corners");
     }
+    const auto w = static_cast<std::uint32_t>(box.Width());
+    const auto h = static_cast<std::uint32_t>(box.Height());
     detail::Bitmap bitmap(box);
-    std::vector<std::uint32_t> X, Y;
+    std::vector<std::uint32_t> allX, allY;
+    Colour colours[2];
     for (const CP& p : points) {
         const std::uint64_t i = bitmap.Index(p.x, p.y);
-        if (!bitmap.Test(i)) {
-            bitmap.Set(i);
-            X.push_back(static_cast<std::uint32_t>(p.x - box.minX));
-            Y.push_back(static_cast<std::uint32_t>(p.y - box.minY));
+        if (bitmap.Test(i)) {
+            continue;
+        }
+        bitmap.Set(i);
+        const auto X = static_cast<std::uint32_t>(p.x - box.minX);
+        const auto Y = static_cast<std::uint32_t>(p.y - box.minY);
+        allX.push_back(X);
+        allY.push_back(Y);
+        Colour& c = colours[(X + Y) & 1u];
+        c.X.push_back(X);
+        c.Y.push_back(Y);
+    }
+    const std::size_t m = allX.size();
+
+    // The points per tile, and blocks of consecutive points of a colour
+    // (they follow the loop, so their ranges are tight): a block whose
+    // diagonals from an A cannot have another corner among the points holds
+    // no half-square of it, nor of a whole block of A.
+    detail::TileCounts occupied;
+    occupied.Build(allX.data(), allY.data(), m, w, h);
+    std::uint64_t pairs = 0, kept = 0, judged = 0;
+    for (Colour& c : colours) {
+        c.size = c.X.size();
+        c.blocks.assign((c.size + kBlock - 1) >> kBlockShift, detail::BlockRange{});
+        for (std::size_t i = 0; i < c.size; ++i) {
+            c.blocks[i >> kBlockShift].Add(static_cast<std::int32_t>(c.X[i]),
+                                           static_cast<std::int32_t>(c.Y[i]));
+        }
+        c.u.assign(c.size + detail::kPadding, detail::kFarAway);
+        c.v.assign(c.size + detail::kPadding, detail::kFarAway);
+        for (std::size_t i = 0; i < c.size; ++i) {
+            c.u[i] = c.X[i] - c.Y[i];
+            c.v[i] = c.X[i] + c.Y[i];
+        }
+        c.kernel.u = c.u.data();
+        c.kernel.v = c.v.data();
+        c.kernel.X = c.X.data();
+        c.kernel.Y = c.Y.data();
+        c.kernel.width = w;
+        c.kernel.height = h;
+        c.kernel.words = bitmap.Words();
+        c.kernel.diagonals = true;
+        // Threads for the pairs worth trying, judged from up to 256 blocks.
+        pairs += std::uint64_t{c.size} * c.size / 2;
+        const std::size_t step = std::max<std::size_t>(1, c.blocks.size() / 256);
+        for (std::size_t a = 0; a < c.blocks.size(); a += step) {
+            for (std::size_t b = a; b < c.blocks.size(); ++b) {
+                ++judged;
+                kept += PairDiagonalMayHold(occupied, c.blocks[a], c.blocks[b]) ? 1 : 0;
+            }
         }
     }
-    const std::size_t m = X.size();
-    std::vector<std::uint32_t> u(m + detail::kPadding, detail::kFarAway),
-        v(m + detail::kPadding, detail::kFarAway);
-    X.resize(m + detail::kPadding, detail::kFarAway);
-    Y.resize(m + detail::kPadding, detail::kFarAway);
-    for (std::size_t i = 0; i < m; ++i) {
-        u[i] = X[i] - Y[i];
-        v[i] = X[i] + Y[i];
-    }
-    detail::KernelData kernel;
-    kernel.u = u.data();
-    kernel.v = v.data();
-    kernel.X = X.data();
-    kernel.Y = Y.data();
-    kernel.width = static_cast<std::uint32_t>(box.Width());
-    kernel.height = static_cast<std::uint32_t>(box.Height());
-    kernel.words = bitmap.Words();
-    kernel.halfSquares = true;
-    const detail::MarkFunction mark = detail::ChooseMarkFunction(kernel);
-
-    // D lies within a box's side of the box: keyed from that far corner,
-    // y above x, the keys sort by y then x.
-    const std::int64_t baseX = box.minX - static_cast<std::int64_t>(box.Height());
-    const std::int64_t baseY = box.minY - static_cast<std::int64_t>(box.Width());
-    const std::uint64_t pairs = std::uint64_t{m} * m;
-    unsigned count = threads != 0 ? threads : vorn::AvailableProcessors();
+    const detail::MarkFunction mark =
+        options.portable ? &detail::MarkPortable : detail::ChooseMarkFunction(colours[0].kernel);
+    const std::uint64_t worth =
+        judged == 0 ? pairs
+                    : static_cast<std::uint64_t>(static_cast<double>(pairs) * kept / judged);
+    unsigned count = options.threads != 0 ? options.threads : vorn::AvailableProcessors();
     count = static_cast<unsigned>(std::clamp<std::uint64_t>(
-        std::min<std::uint64_t>(count, pairs / kPairsPerThread + 1), 1, vorn::kMaxThreadCount));
-    std::vector<std::vector<std::uint64_t>> keys(count);
+        std::min<std::uint64_t>(count, worth / kPairsPerThread + 1), 1, vorn::kMaxThreadCount));
+
+    const CornerArea area(w, h);
+    const bool tableFits = area.Cells() * count * sizeof(std::uint32_t) <= kCountBytes;
+    const bool counted =
+        tableFits && (options.tally == CornerTally::Table ||
+                      (options.tally == CornerTally::Automatic &&
+                       area.Cells() <= kCellsPerPoint * m + (std::uint64_t{1} << 16)));
+    std::vector<std::vector<std::uint32_t>> counts(counted ? count : 0);
+    // Cells to sort, in 32 bits where the area allows (half the memory and
+    // half the sort's traffic).
+    const bool narrow = area.Cells() <= (std::uint64_t{1} << 32);
+    std::vector<std::vector<std::uint32_t>> keys32(!counted && narrow ? count : 0);
+    std::vector<std::vector<std::uint64_t>> keys64(!counted && !narrow ? count : 0);
+
+    // Work items: the A of colour 0, then those of colour 1; each is paired
+    // with the points of its colour after it.
     std::atomic<std::size_t> next{0};
+    const std::size_t items = colours[0].size + colours[1].size;
     const auto work = [&](unsigned self) {
         constexpr std::size_t kRun = 4096;
         std::uint8_t masks[kRun / 8];
-        std::vector<std::uint64_t>& out = keys[self];
-        for (;;) {
-            const std::size_t a = next.fetch_add(1, std::memory_order_relaxed);
-            if (a >= m) {
-                return;
+        std::uint32_t* tally = nullptr;
+        if (counted) {
+            counts[self].assign(static_cast<std::size_t>(area.Cells()), 0);
+            tally = counts[self].data();
+        }
+        const std::uint32_t* words = bitmap.Words();
+        const auto isPoint = [&](std::int32_t x, std::int32_t y) {
+            if (static_cast<std::uint32_t>(x) >= w || static_cast<std::uint32_t>(y) >= h) {
+                return false;
             }
-            const std::uint32_t xa = X[a], ya = Y[a];
-            for (std::size_t begin = 0; begin < m; begin += kRun) {
-                const std::size_t end = std::min(m, begin + kRun);
+            const std::uint64_t i =
+                std::uint64_t{static_cast<std::uint32_t>(y)} * w + static_cast<std::uint32_t>(x);
+            return ((words[i >> 5] >> (i & 31)) & 1u) != 0;
+        };
+        const Colour* listedColour = nullptr;  // the block of A whose list is below
+        std::size_t listed = SIZE_MAX;
+        std::vector<std::size_t> list;
+        for (;;) {
+            std::size_t a = next.fetch_add(1, std::memory_order_relaxed);
+            if (a >= items) {
+                break;
+            }
+            const Colour& c = a < colours[0].size ? colours[0] : colours[1];
+            if (&c == &colours[1]) {
+                a -= colours[0].size;
+            }
+            const std::uint32_t xa = c.X[a], ya = c.Y[a];
+            const W ua = W{xa} - ya, va = W{xa} + ya;
+            if (listedColour != &c || listed != a >> kBlockShift) {
+                listedColour = &c;
+                listed = a >> kBlockShift;
+                list.clear();
+                for (std::size_t b = listed; b < c.blocks.size(); ++b) {
+                    if (PairDiagonalMayHold(occupied, c.blocks[listed], c.blocks[b])) {
+                        list.push_back(b);
+                    }
+                }
+            }
+            for (std::size_t k = 0; k < list.size();) {
+                // A run of consecutive blocks whose diagonals from A may
+                // have another corner among the points.
+                const std::size_t begin = std::max(list[k] << kBlockShift, a + 1);
+                std::size_t end = std::min((list[k] + 1) << kBlockShift, c.size);
+                ++k;
+                if (begin >= end || !DiagonalMayHold(occupied, c.blocks[list[k - 1]], ua, va)) {
+                    continue;
+                }
+                while (k < list.size() && list[k] << kBlockShift == end &&
+                       end - begin + kBlock <= kRun &&
+                       DiagonalMayHold(occupied, c.blocks[list[k]], ua, va)) {
+                    end = std::min(end + kBlock, c.size);
+                    ++k;
+                }
                 const std::size_t groups = (end - begin + 7) / 8;
-                mark(kernel, begin, groups, xa, ya, -1, masks);
+                mark(c.kernel, begin, groups, xa, ya, -1, masks);
                 for (std::size_t g = 0; g < groups; ++g) {
                     for (unsigned bits = masks[g]; bits != 0; bits &= bits - 1) {
                         const std::size_t b =
                             begin + 8 * g + static_cast<unsigned>(std::countr_zero(bits));
-                        if (b >= end || b == a) {
-                            continue;
+                        if (b >= end) {
+                            break;
                         }
-                        // D = A + r, as offsets that may leave the box.
-                        const std::int64_t dx = std::int64_t{xa} + ya - Y[b] + box.minX;
-                        const std::int64_t dy = std::int64_t{ya} - xa + X[b] + box.minY;
-                        out.push_back((static_cast<std::uint64_t>(dy - baseY) << 32) |
-                                      static_cast<std::uint64_t>(dx - baseX));
+                        // One of P and Q is a point: the other is missing.
+                        const W ub = static_cast<std::int32_t>(c.u[b]);
+                        const W vb = static_cast<std::int32_t>(c.v[b]);
+                        const auto px = static_cast<std::int32_t>((va + ub) >> 1);
+                        const auto py = static_cast<std::int32_t>((vb - ua) >> 1);
+                        const auto qx = static_cast<std::int32_t>((ua + vb) >> 1);
+                        const auto qy = static_cast<std::int32_t>((va - ub) >> 1);
+                        const std::uint64_t cell =
+                            isPoint(px, py) ? area.CellOf(qx, qy) : area.CellOf(px, py);
+                        if (counted) {
+                            ++tally[cell];
+                        } else if (narrow) {
+                            keys32[self].push_back(static_cast<std::uint32_t>(cell));
+                        } else {
+                            keys64[self].push_back(cell);
+                        }
                     }
                 }
             }
         }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < count; ++t) {
-        workers.emplace_back(work, t);
-    }
-    work(0);
-    for (std::thread& t : workers) {
-        t.join();
-    }
-    std::vector<std::uint64_t> all;
-    std::size_t total = 0;
-    for (const auto& k : keys) {
-        total += k.size();
-    }
-    all.reserve(total);
-    for (auto& k : keys) {
-        all.insert(all.end(), k.begin(), k.end());
-        std::vector<std::uint64_t>().swap(k);
-    }
-    std::sort(all.begin(), all.end());
-    std::vector<MissingCorner> corners;
-    for (std::size_t i = 0; i < all.size();) {
-        std::size_t j = i;
-        while (j < all.size() && all[j] == all[i]) {
-            ++j;
+        const auto bits = static_cast<unsigned>(std::bit_width(area.Cells()));
+        if (!counted && narrow) {
+            RadixSort(keys32[self], bits);
+        } else if (!counted) {
+            RadixSort(keys64[self], bits);
         }
-        MissingCorner c;
-        c.x = static_cast<std::int64_t>(all[i] & 0xffffffffu) + baseX;
-        c.y = static_cast<std::int64_t>(all[i] >> 32) + baseY;
-        c.halfSquares = j - i;
-        corners.push_back(c);
-        i = j;
+    };
+    OnThreads(count, work);
+
+    std::vector<MissingCorner> corners;
+    if (counted) {
+        // Stripes of rows, summed over the threads' tables side by side;
+        // each stripe lists its corners in order, and the stripes follow
+        // one another.
+        const std::uint64_t cells = area.Cells();
+        const unsigned stripes = cells >= (std::uint64_t{1} << 18) ? count : 1;
+        std::vector<std::vector<MissingCorner>> found(stripes);
+        OnThreads(stripes, [&](unsigned s) {
+            const std::uint64_t rows0 = area.down * s / stripes;
+            const std::uint64_t rows1 = area.down * (s + 1) / stripes;
+            for (std::uint64_t cell = rows0 * area.across; cell < rows1 * area.across; ++cell) {
+                std::uint64_t sum = 0;
+                for (const std::vector<std::uint32_t>& t : counts) {
+                    sum += t[cell];
+                }
+                if (sum != 0) {
+                    found[s].push_back(area.CornerAt(cell, box, sum));
+                }
+            }
+        });
+        std::size_t total = 0;
+        for (const auto& f : found) {
+            total += f.size();
+        }
+        corners.reserve(total);
+        for (const auto& f : found) {
+            corners.insert(corners.end(), f.begin(), f.end());
+        }
+        return corners;
+    }
+    // Each thread's corners are sorted: merged here, equal ones counted.
+    if (narrow) {
+        MergeSorted(keys32, area, box, count, corners);
+    } else {
+        MergeSorted(keys64, area, box, count, corners);
     }
     return corners;
 }

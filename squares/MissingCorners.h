@@ -1,8 +1,8 @@
 // Half-squares and their missing corners. A half-square of a loop is three
 // corners of a square among the loop's lattice points; when the square's
 // fourth corner is not a point of the loop, that lattice point is a missing
-// corner. Found by the square search's own kernel (its three-corner matches),
-// so the geometry is the search's.
+// corner. Found by the square search's own kernel (its bitmap of the points
+// and its vector loop), so the geometry is the search's.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,29 @@ struct MissingCorner {
     std::uint64_t halfSquares = 0;  // how many half-squares it completes
 };
 
+// How the half-squares are tallied by their missing corner; both give the
+// same list.
+enum class CornerTally {
+    Automatic,  // a table of counts where the corners' area is small, else a sort
+    Table,      // one table of counts a thread, summed (a sort where it would not fit)
+    Sort,       // the corners of each thread sorted, then merged
+};
+
+struct CornerOptions {
+    // As SearchOptions::threads: 0 uses as many of the processors this
+    // process may run on as the work pays for.
+    unsigned threads = 0;
+    CornerTally tally = CornerTally::Automatic;
+    // The portable loop even where the processor runs the vector one.
+    bool portable = false;
+};
+
 // Every missing corner of the point array, once each, ordered by y then x.
-// Threads as in SearchOptions::threads (0: as the work pays for).
+// Each half-square is met once, by the diagonal that joins two of its three
+// points (the other two corners of that square: one a point, one not).
+std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
+                                              const CornerOptions& options);
+// The same with the automatic choices; threads as in CornerOptions.
 std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points, unsigned threads = 0);
 
 // For a closed loop that never touches itself, whose lattice points in walk

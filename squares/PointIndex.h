@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -121,6 +122,55 @@ private:
     std::uint32_t w_ = 0, h_ = 0, cols_ = 0, stride_ = 0;
     unsigned shift_ = 0;
 };
+
+// Ranges of the coordinates of a block of consecutive ranks (offsets from
+// the box's corner, U = X - Y, V = X + Y). An empty range (min above max)
+// holds nothing.
+struct BlockRange {
+    std::int32_t minU = INT32_MAX, maxU = INT32_MIN, minV = INT32_MAX, maxV = INT32_MIN;
+    std::int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+
+    void Add(std::int32_t X, std::int32_t Y)
+    {
+        minX = std::min(minX, X);
+        maxX = std::max(maxX, X);
+        minY = std::min(minY, Y);
+        maxY = std::max(maxY, Y);
+        minU = std::min(minU, X - Y);
+        maxU = std::max(maxU, X - Y);
+        minV = std::min(minV, X + Y);
+        maxV = std::max(maxV, X + Y);
+    }
+};
+
+// With A at (xa, ya) and B in the block r, C = B + R(B - A) = (U_B + ya,
+// V_B - xa) and D = A + R(B - A) = (xa + ya - Y_B, ya - xa + X_B): each lies
+// in the rectangle that the block's ranges give, and when that holds no
+// point, no B of the block has its C (or D) among the points.
+inline bool CMayHold(const TileCounts& points, const BlockRange& r, std::int64_t xa,
+                     std::int64_t ya)
+{
+    return points.Any(r.minU + ya, r.maxU + ya, r.minV - xa, r.maxV - xa);
+}
+inline bool DMayHold(const TileCounts& points, const BlockRange& r, std::int64_t xa,
+                     std::int64_t ya)
+{
+    return points.Any(xa + ya - r.maxY, xa + ya - r.minY, ya - xa + r.minX, ya - xa + r.maxX);
+}
+// The same for every A of the block a at once: C = (U_B + Y_A, V_B - X_A)
+// and D = (V_A - Y_B, X_B - U_A) sweep the sums of the two blocks' ranges.
+inline bool PairCMayHold(const TileCounts& points, const BlockRange& a, const BlockRange& b)
+{
+    using W = std::int64_t;
+    return points.Any(W{b.minU} + a.minY, W{b.maxU} + a.maxY, W{b.minV} - a.maxX,
+                      W{b.maxV} - a.minX);
+}
+inline bool PairDMayHold(const TileCounts& points, const BlockRange& a, const BlockRange& b)
+{
+    using W = std::int64_t;
+    return points.Any(W{a.minV} - b.maxY, W{a.maxV} - b.minY, W{b.minX} - a.maxU,
+                      W{b.maxX} - a.minU);
+}
 
 inline std::uint64_t PackPoint(std::int32_t x, std::int32_t y)
 {

@@ -32,9 +32,13 @@ struct KernelData {
     // (-1 for none). The vector loop then keeps only C and D ranked after
     // A, which in a dense box spares most of the work after it.
     const std::int32_t* ranks = nullptr;
-    // Half-squares instead of squares: a bit is set when C is a point and D
-    // is not (D outside the box counts as not a point). Bitmap only.
-    bool halfSquares = false;
+    // Half-squares instead of squares, by their diagonals: A and B are the
+    // two ends of a diagonal (x + y of the same parity, so the square's
+    // other corners P = ((VA + UB) / 2, (VB - UA) / 2) and Q = A + B - P =
+    // ((UA + VB) / 2, (VA - UB) / 2) are lattice points, with U = X - Y,
+    // V = X + Y), and a bit is set when exactly one of P and Q is a point
+    // (a corner outside the box is not one). Bitmap only; minRank unused.
+    bool diagonals = false;
 };
 
 inline constexpr unsigned kTileShift = 4;  // tiles in front of a bitmap

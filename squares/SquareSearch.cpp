@@ -35,6 +35,7 @@
 #include "squares/SquareList.h"
 
 using vorn::squares_detail::Bitmap;
+using vorn::squares_detail::BlockRange;
 using vorn::squares_detail::Box;
 using vorn::squares_detail::PackPoint;
 using vorn::squares_detail::PointHash;
@@ -295,25 +296,6 @@ private:
                                   static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)});
     }
 
-    // Ranges of the coordinates of each block of consecutive ranks. An
-    // empty range (min above max) never holds anything.
-    struct BlockRange {
-        std::int32_t minU = INT32_MAX, maxU = INT32_MIN, minV = INT32_MAX, maxV = INT32_MIN;
-        std::int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
-
-        void Add(std::int32_t X, std::int32_t Y)
-        {
-            minX = std::min(minX, X);
-            maxX = std::max(maxX, X);
-            minY = std::min(minY, Y);
-            maxY = std::max(maxY, Y);
-            minU = std::min(minU, X - Y);
-            maxU = std::max(maxU, X - Y);
-            minV = std::min(minV, X + Y);
-            maxV = std::max(maxV, X + Y);
-        }
-    };
-
     // Whether some B of a block could have both C and D among the points,
     // judged from the ranges of its coordinates alone: C lies in the
     // rectangle that the block's B sweep turned about A, D in the one that
@@ -323,9 +305,7 @@ private:
     // small; for one A most of them hold no point of the loop.
     bool MayHold(const BlockRange& r, std::int64_t xa, std::int64_t ya) const
     {
-        return occupied_.Any(r.minU + ya, r.maxU + ya, r.minV - xa, r.maxV - xa) &&  // C
-               occupied_.Any(xa + ya - r.maxY, xa + ya - r.minY, ya - xa + r.minX,   // D
-                             ya - xa + r.maxX);
+        return detail::CMayHold(occupied_, r, xa, ya) && detail::DMayHold(occupied_, r, xa, ya);
     }
     // The same for every A of one block at once: C = (U_B + Y_A, V_B - X_A)
     // and D = (V_A - Y_B, X_B - U_A) sweep the sums of the two blocks'
@@ -333,11 +313,7 @@ private:
     // the look from each A of a sparse loop.
     bool PairMayHold(const BlockRange& a, const BlockRange& b) const
     {
-        using W = std::int64_t;
-        return occupied_.Any(W{b.minU} + a.minY, W{b.maxU} + a.maxY, W{b.minV} - a.maxX,
-                             W{b.maxV} - a.minX) &&
-               occupied_.Any(W{a.minV} - b.maxY, W{a.maxV} - b.minY, W{b.minX} - a.maxU,
-                             W{b.maxX} - a.minU);
+        return detail::PairCMayHold(occupied_, a, b) && detail::PairDMayHold(occupied_, a, b);
     }
 
     void ForAKernel(std::size_t a, std::vector<SquareRanks>& out, Cursor& cursor) const

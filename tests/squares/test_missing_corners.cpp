@@ -120,6 +120,82 @@ TEST(MissingCorners, RandomChainsAgreeWithTheTriples)
     }
 }
 
+// Every ordered pair of distinct points as the side from A to B of the square
+// on its left: C = B + r and D = A + r; a half-square when C is a point and
+// D is not. Quadratic, for loops of a few hundred points.
+std::map<Key, std::uint64_t> PairReference(const std::vector<CP>& points)
+{
+    std::set<std::pair<long long, long long>> set;
+    for (const CP& p : points) {
+        set.emplace(p.x, p.y);
+    }
+    const std::vector<std::pair<long long, long long>> d(set.begin(), set.end());
+    std::map<Key, std::uint64_t> count;
+    for (const auto& a : d) {
+        for (const auto& b : d) {
+            if (a == b) {
+                continue;
+            }
+            const long long rx = -(b.second - a.second), ry = b.first - a.first;
+            if (set.count({b.first + rx, b.second + ry}) != 0 &&
+                set.count({a.first + rx, a.second + ry}) == 0) {
+                ++count[{a.second + ry, a.first + rx}];
+            }
+        }
+    }
+    return count;
+}
+
+// Closed random walks of a few hundred points, some in a big box and some
+// crowded (both tallies, the vector and the portable loop, one thread and
+// several): the same corners, counts and order as the pairs give.
+TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
+{
+    std::mt19937 rng(17);
+    for (int round = 0; round < 24; ++round) {
+        const int maxLength = round % 3 == 0 ? 40 : round % 3 == 1 ? 6 : 2;
+        std::uniform_int_distribution<int> len(1, maxLength), sign(0, 1);
+        std::vector<int> lengths;
+        long long x = 0, y = 0, total = 0;
+        while (total < 250 + 20 * round) {
+            const int l = len(rng) * (sign(rng) != 0 ? 1 : -1);
+            lengths.push_back(l);
+            (lengths.size() % 2 == 1 ? x : y) += l;
+            total += l < 0 ? -l : l;
+        }
+        if (lengths.size() % 2 == 1) {
+            lengths.push_back(0);
+        }
+        lengths.push_back(static_cast<int>(-x));  // back to the origin
+        lengths.push_back(static_cast<int>(-y));
+        const std::vector<CP> points = PointsOf(lengths);
+        const std::map<Key, std::uint64_t> expected = PairReference(points);
+        for (const CornerTally tally :
+             {CornerTally::Automatic, CornerTally::Table, CornerTally::Sort}) {
+            for (const bool portable : {false, true}) {
+                for (const unsigned threads : {1u, 3u}) {
+                    CornerOptions options;
+                    options.threads = threads;
+                    options.tally = tally;
+                    options.portable = portable;
+                    const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
+                    const std::string label = "round " + std::to_string(round) + " tally " +
+                                              std::to_string(static_cast<int>(tally)) +
+                                              (portable ? " portable" : " vector") + " threads " +
+                                              std::to_string(threads);
+                    ASSERT_EQ(corners.size(), expected.size()) << label;
+                    auto it = expected.begin();
+                    for (const MissingCorner& c : corners) {
+                        ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
+                        ASSERT_EQ(c.halfSquares, it->second) << label;
+                        ++it;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Inside or outside, against an upward ray across the horizontal steps (the
 // other axis than the one InsideLoop uses) and against known interiors.
 bool InsideByUpwardRay(const std::vector<CP>& points, long long x, long long y)
