@@ -68,6 +68,7 @@ void AddRenderCommand(CLI::App& app)
         std::size_t kept = 0;
         bool allSquares = false;
         bool points = false;
+        bool corners = false;
     };
     auto options = std::make_shared<Options>();
     CLI::App* cmd = app.add_subcommand(
@@ -98,6 +99,10 @@ void AddRenderCommand(CLI::App& app)
         0, std::numeric_limits<std::size_t>::max());
     kept->type_name("INDEX");
     cmd->add_flag("--points", options->points, "Mark the lattice points of the loop");
+    cmd->add_flag("--corners", options->corners,
+                  "Mark the missing corners of the loop's half-squares (as vorn-cli corners "
+                  "lists them) with small crosses, purple inside the loop and orange outside; "
+                  "a valid loop only");
     cmd->callback([options, square, kept] {
         const bool svg = render::EndsWithNoCase(options->output, ".svg");
         if (!svg && !render::EndsWithNoCase(options->output, ".png")) {
@@ -115,6 +120,7 @@ void AddRenderCommand(CLI::App& app)
         PictureRequest request;
         request.unit = options->unit;
         request.points = options->points;
+        request.corners = options->corners;
         if (square->count() > 0) {
             request.squares = PictureRequest::Squares::One;
             request.square = options->square;

@@ -89,6 +89,9 @@ public:
     int StartY = 0;
     bool HideLignes = false;
     bool HideCarre = true;
+    // The missing corners of the half-squares are drawn (Carré -> Coins
+    // manquants, off in every new document).
+    bool ShowCoins = false;
     bool LockCarre = false;
     bool Valide = false;
     int CurrentCarre = 0;

@@ -11,6 +11,7 @@
 #include "files/ReplaceFile.h"
 #include "loop/Lacet.h"
 #include "platform/core/linesteps.h"
+#include "squares/MissingCorners.h"
 
 namespace vorn::render {
 namespace {
@@ -56,6 +57,39 @@ Picture LayOut(const Lacet& lacet, const std::vector<CP>& points, const PictureR
             horizontal = !horizontal;
         }
     }
+    const Wide unit = request.unit;
+    const Wide margin = std::max<Wide>(unit, 10);
+    const auto checkSize = [&] {
+        const Wide width = unit * (maxX - minX) + 2 * margin + 1;
+        const Wide height = unit * (maxY - minY) + 2 * margin + 1;
+        if (width > kMaxPictureSide || height > kMaxPictureSide) {
+            RenderError error(RenderError::Kind::TooBig,
+                              "the picture would be " + Number(width) + " x " + Number(height) +
+                                  " pixels, more than " + std::to_string(kMaxPictureSide) +
+                                  " on a side");
+            error.width = static_cast<long long>(std::min<Wide>(width, Wide{1} << 62));
+            error.height = static_cast<long long>(std::min<Wide>(height, Wide{1} << 62));
+            throw error;
+        }
+    };
+    // Missing corners lie off the loop, up to half its box beyond it: the
+    // picture takes them in (once it is known that the loop alone fits).
+    std::vector<CornerMark> marks;
+    if (request.corners) {
+        checkSize();
+        if (!lacet.Valide) {
+            throw RenderError(RenderError::Kind::NotValid,
+                              "the loop is not valid, so its missing corners are neither inside "
+                              "nor outside it, and they are drawn only for a valid loop");
+        }
+        marks = CornerMarks(points);
+        for (const CornerMark& m : marks) {
+            minX = std::min<Wide>(minX, m.x);
+            maxX = std::max<Wide>(maxX, m.x);
+            minY = std::min<Wide>(minY, m.y);
+            maxY = std::max<Wide>(maxY, m.y);
+        }
+    }
     // A kept square stays on screen while the loop is edited, and may then
     // lie outside the loop: the picture takes it in.
     if (request.kept) {
@@ -67,19 +101,9 @@ Picture LayOut(const Lacet& lacet, const std::vector<CP>& points, const PictureR
             maxY = std::max<Wide>(maxY, c.y);
         }
     }
-    const Wide unit = request.unit;
-    const Wide margin = std::max<Wide>(unit, 10);
+    checkSize();
     const Wide width = unit * (maxX - minX) + 2 * margin + 1;
     const Wide height = unit * (maxY - minY) + 2 * margin + 1;
-    if (width > kMaxPictureSide || height > kMaxPictureSide) {
-        RenderError error(RenderError::Kind::TooBig,
-                          "the picture would be " + Number(width) + " x " + Number(height) +
-                              " pixels, more than " + std::to_string(kMaxPictureSide) +
-                              " on a side");
-        error.width = static_cast<long long>(std::min<Wide>(width, Wide{1} << 62));
-        error.height = static_cast<long long>(std::min<Wide>(height, Wide{1} << 62));
-        throw error;
-    }
     Picture picture;
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
@@ -114,6 +138,12 @@ Picture LayOut(const Lacet& lacet, const std::vector<CP>& points, const PictureR
         x = nx;
         y = ny;
         horizontal = !horizontal;
+    }
+
+    for (const CornerMark& m : marks) {
+        for (const PictureLine& l : CornerCross(px(m.x), py(m.y), request.unit, m.inside)) {
+            picture.lines.push_back(l);
+        }
     }
 
     if (request.squares == PictureRequest::Squares::None && !request.kept) {
@@ -164,6 +194,8 @@ PictureRequest ScreenRequest(const Lacet& lacet)
 {
     PictureRequest request;
     request.unit = lacet.UnitX;
+    // Shown, as the squares, only for a valid loop; whether the squares are.
+    request.corners = lacet.ShowCoins && lacet.Valide;
     if (lacet.HideCarre || !lacet.Valide) {
         return request;
     }
@@ -178,6 +210,34 @@ PictureRequest ScreenRequest(const Lacet& lacet)
         request.kept = lacet.KeptCarre;
     }
     return request;
+}
+
+std::vector<CornerMark> CornerMarks(const std::vector<CP>& points, unsigned threads)
+{
+    const std::vector<MissingCorner> corners = FindMissingCorners(points, threads);
+    const std::vector<bool> inside = InsideLoop(points, corners);
+    std::vector<CornerMark> marks(corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        // Corners lie within the loop's box grown by half its sides, so
+        // within the 32-bit range of the points.
+        marks[i].x = static_cast<int>(corners[i].x);
+        marks[i].y = static_cast<int>(corners[i].y);
+        marks[i].inside = inside[i];
+    }
+    return marks;
+}
+
+int CrossRadius(int unit)
+{
+    return std::clamp(unit / 6, 2, 5);
+}
+
+std::vector<PictureLine> CornerCross(int x, int y, int unit, bool inside)
+{
+    const int r = CrossRadius(unit);
+    const std::uint32_t rgb = inside ? kCornerInside : kCornerOutside;
+    return {PictureLine{x - r, y - r, x + r + 1, y + r + 1, rgb, Pen::Solid},
+            PictureLine{x - r, y + r, x + r + 1, y - r - 1, rgb, Pen::Solid}};
 }
 
 std::vector<std::pair<int, int>> LinePixels(int x0, int y0, int x1, int y1)

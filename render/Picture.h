@@ -38,10 +38,32 @@ struct PictureDot {
 struct Picture {
     int width = 0;
     int height = 0;
-    // Drawn in this order: dots under the loop, squares over it.
+    // Drawn in this order: dots under the loop, then the loop, the missing
+    // corners' crosses and the squares over it.
     std::vector<PictureDot> dots;
     std::vector<PictureLine> lines;
 };
+
+// The missing corners of a valid loop's half-squares, as the picture and
+// the document window mark them: a small x on the lattice point, solid, in
+// one colour inside the loop and another outside.
+inline constexpr std::uint32_t kCornerInside = 0xc000c0;   // RGB(192, 0, 192)
+inline constexpr std::uint32_t kCornerOutside = 0xff8c00;  // RGB(255, 140, 0)
+
+struct CornerMark {
+    int x = 0, y = 0;  // the lattice point
+    bool inside = false;
+};
+
+// The marks of the loop whose point list (after its update) is `points`: a
+// loop that is closed and never touches itself. Threads as the search's.
+std::vector<CornerMark> CornerMarks(const std::vector<CP>& points, unsigned threads = 0);
+
+// The two lines of the x on the pixel (x, y) at `unit` pixels a lattice
+// unit (each line without its end pixel, as every line is drawn): corner to
+// corner of a square of 2 * CrossRadius(unit) + 1 pixels.
+int CrossRadius(int unit);
+std::vector<PictureLine> CornerCross(int x, int y, int unit, bool inside);
 
 struct PictureRequest {
     int unit = 50;  // pixels per lattice unit, as the editor starts with
@@ -52,6 +74,9 @@ struct PictureRequest {
     // it is one of the squares drawn, green otherwise (it may be a square
     // that the loop no longer has).
     std::optional<CSQ> kept;
+    // The missing corners of the half-squares (CornerMarks), over the loop
+    // and under the squares; a valid loop only.
+    bool corners = false;
 };
 
 // The most pixels a picture may have on a side.
@@ -63,7 +88,7 @@ public:
     enum class Kind {
         BadUnit,       // a unit below 1
         TooBig,        // past kMaxPictureSide: width and height say how big
-        NotValid,      // squares asked for on a loop that is not valid
+        NotValid,      // squares or corners asked for on a loop that is not valid
         NoSuchSquare,  // square (or the kept square's index) past the list
         NoMemory,      // no image of that size could be made
         Encoding,      // the PNG writer failed
@@ -89,7 +114,8 @@ public:
 Picture LayOut(const Lacet& lacet, const std::vector<CP>& points, const PictureRequest& request);
 
 // What the document window shows of the loop: its unit, the square on
-// display and the kept square, each only when the window draws it.
+// display, the kept square and the missing corners, each only when the
+// window draws it.
 PictureRequest ScreenRequest(const Lacet& lacet);
 
 // The pixels of a line from (x0, y0) towards (x1, y1), the end excluded.

@@ -215,6 +215,127 @@ TEST(LayOut, Refusals)
     }
 }
 
+// The lattice points of a chain, as its update lists them.
+std::vector<CP> PointsOf(const std::vector<int>& lengths)
+{
+    std::vector<CP> points;
+    std::vector<std::size_t> hits;
+    bool valid = false;
+    ListLatticePoints(lengths, points, hits, valid);
+    return points;
+}
+
+// The L of lengths 3, 1, -1, 1, -2, -2 has one missing corner inside, (1, 1),
+// and four outside, two of them beyond the loop's box (y = -1 and y = 3).
+TEST(LayOut, MissingCornersAreCrossesInsideAndOutsideInTwoColours)
+{
+    const std::vector<int> lengths = {3, 1, -1, 1, -2, -2};
+    Loop loop(lengths);
+    ASSERT_TRUE(loop.lacet.Valide);
+    PictureRequest request;
+    request.corners = true;
+    const Picture picture = LayOut(loop.lacet, PointsOf(lengths), request);
+    // The box grows from y 0..2 to y -1..3: 4 units and two margins high.
+    EXPECT_EQ(picture.width, 50 * 3 + 2 * 50 + 1);
+    EXPECT_EQ(picture.height, 50 * 4 + 2 * 50 + 1);
+    const auto inside = LinesOf(picture, vorn::render::kCornerInside);
+    const auto outside = LinesOf(picture, vorn::render::kCornerOutside);
+    ASSERT_EQ(inside.size(), 2u);   // one cross
+    ASSERT_EQ(outside.size(), 8u);  // four
+    // (1, 1) is the pixel (100, 150): the two strokes of an x of 11 pixels.
+    const int r = vorn::render::CrossRadius(50);
+    EXPECT_EQ(r, 5);
+    EXPECT_EQ((std::vector<int>{inside[0].x0, inside[0].y0, inside[0].x1, inside[0].y1}),
+              (std::vector<int>{95, 145, 106, 156}));
+    EXPECT_EQ((std::vector<int>{inside[1].x0, inside[1].y0, inside[1].x1, inside[1].y1}),
+              (std::vector<int>{95, 155, 106, 144}));
+    for (const PictureLine& l : inside) {
+        EXPECT_EQ(l.pen, Pen::Solid);
+    }
+    // (2, -1), below the loop, is the pixel (150, 250).
+    bool below = false;
+    for (const PictureLine& l : outside) {
+        below = below || (l.x0 == 145 && l.y0 == 245);
+    }
+    EXPECT_TRUE(below);
+    // Over the loop: the loop's six segments come first.
+    ASSERT_GE(picture.lines.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(picture.lines[i].rgb, 0x000000u);
+    }
+}
+
+TEST(LayOut, MissingCornersGoUnderTheSquares)
+{
+    const std::vector<int> lengths = {2, 2, -2, -2};
+    Loop loop(lengths);
+    PictureRequest request;
+    request.corners = true;
+    request.squares = PictureRequest::Squares::All;
+    const Picture picture = LayOut(loop.lacet, PointsOf(lengths), request);
+    ASSERT_EQ(picture.lines.size(), 4u + 2u + 8u);
+    EXPECT_EQ(picture.lines[4].rgb, vorn::render::kCornerInside);
+    EXPECT_EQ(picture.lines[5].rgb, vorn::render::kCornerInside);
+    EXPECT_EQ(picture.lines.back().rgb, 0x0000ffu);
+}
+
+// The same loop gives the same bytes, SVG and PNG, every time; the SVG
+// names both colours of the crosses.
+TEST(LayOut, APictureWithCornersIsTheSameBytesEveryTime)
+{
+    const std::vector<int> lengths = {3, 1, -1, 1, -2, -2};
+    PictureRequest request;
+    request.corners = true;
+    request.unit = 20;
+    std::string svg, png;
+    for (int round = 0; round < 2; ++round) {
+        Loop loop(lengths);
+        const Picture picture = LayOut(loop.lacet, PointsOf(lengths), request);
+        const std::string s = vorn::render::SvgText(picture);
+        const std::string p = vorn::render::PngBytes(picture);
+        if (round == 0) {
+            svg = s;
+            png = p;
+        } else {
+            EXPECT_EQ(s, svg);
+            EXPECT_EQ(p, png);
+        }
+    }
+    EXPECT_NE(svg.find("stroke=\"#c000c0\""), std::string::npos);
+    EXPECT_NE(svg.find("stroke=\"#ff8c00\""), std::string::npos);
+    // Without the corners neither colour appears.
+    Loop loop(lengths);
+    const std::string plain = vorn::render::SvgText(LayOut(loop.lacet, PointsOf(lengths), {}));
+    EXPECT_EQ(plain.find("#c000c0"), std::string::npos);
+    EXPECT_EQ(plain.find("#ff8c00"), std::string::npos);
+}
+
+TEST(LayOut, MissingCornersOfALoopThatIsNotValidAreRefused)
+{
+    const std::vector<int> lengths = {2, 2, -1, -3};
+    Loop loop(lengths);
+    ASSERT_FALSE(loop.lacet.Valide);
+    PictureRequest request;
+    request.corners = true;
+    try {
+        LayOut(loop.lacet, PointsOf(lengths), request);
+        ADD_FAILURE() << "not refused";
+    } catch (const RenderError& e) {
+        EXPECT_EQ(e.kind, RenderError::Kind::NotValid) << e.what();
+    }
+}
+
+TEST(ScreenRequest, TheCornersFollowTheDocumentsSetting)
+{
+    Loop loop({2, 2, -2, -2});
+    EXPECT_FALSE(ScreenRequest(loop.lacet).corners);  // off in a new document
+    loop.lacet.ShowCoins = true;
+    EXPECT_TRUE(ScreenRequest(loop.lacet).corners);
+    Loop crossing({2, 2, -1, -3});
+    crossing.lacet.ShowCoins = true;
+    EXPECT_FALSE(ScreenRequest(crossing.lacet).corners);  // drawn for a valid loop only
+}
+
 TEST(PenSets, TheWindowsPatterns)
 {
     // Dashes 18 on, 6 off; dots 3 on, 3 off; from the line's first pixel.

@@ -121,6 +121,29 @@ cmp -s pictures/p.svg kept.svg || fail "a refused render changed a read-only pic
 leftovers=$(find . -name '.~*' | wc -l)
 [ "$leftovers" -eq 0 ] || fail "$leftovers unfinished picture file(s) left"
 
+# The missing corners: small crosses, purple inside and orange outside, over
+# the loop and under the squares; the same bytes at every run. The L of
+# lengths 3,1,-1,1,-2,-2 misses (1,1) inside and four corners outside, two of
+# them beyond its box, which the picture takes in (y from -1 to 3).
+run_silent render --lengths 3,1,-1,1,-2,-2 --corners -o corners.svg
+xmllint --noout corners.svg || fail "corners.svg is not well-formed XML"
+has_line corners.svg 'width="251" height="301"'
+[ "$(grep -c 'stroke="#c000c0"' corners.svg)" -eq 2 ] || fail "corners.svg: not one purple cross"
+[ "$(grep -c 'stroke="#ff8c00"' corners.svg)" -eq 8 ] || fail "corners.svg: not four orange crosses"
+has_line corners.svg '<line x1="95" y1="145" x2="106" y2="156" stroke="#c000c0"/>'
+run_silent render --lengths 3,1,-1,1,-2,-2 --corners -o corners.png
+run_silent render --lengths 3,1,-1,1,-2,-2 --corners -o again.png
+cmp -s corners.png again.png || fail "two renders with --corners gave two PNG files"
+[ "$(pixel corners.png 100 150)" = "srgb(192,0,192)" ] ||
+    fail "corners.png: the inside cross is not purple at (100, 150): $(pixel corners.png 100 150)"
+[ "$(pixel corners.png 150 250)" = "srgb(255,140,0)" ] ||
+    fail "corners.png: the cross below the loop is not orange at (150, 250)"
+[ "$(pixel corners.png 103 150)" = "srgb(255,255,255)" ] || fail "corners.png: the cross is not an x"
+run_silent render --lengths 3,1,-1,1,-2,-2 --corners --all-squares -o both.svg
+[ "$(tail -n 3 both.svg | head -n 1 | grep -c '#0000ff')" -eq 1 ] ||
+    fail "both.svg: the squares are not drawn over the corners"
+expect_error 2 "not valid" render --lengths 2,2,-1,-3 --corners -o x.svg
+
 # Refusals: one line each.
 touch plain
 expect_error 1 "LoadLacet Failed 2" render missing.qv -o x.svg
