@@ -81,6 +81,7 @@ void Paint(HWND hwnd, Record* MDIInfo)
     loop.UpDateStatusBar(MDIInfo->hdStatus);
     HDC hDC = BeginPaint(hwnd, &ps);
     DrawLacet(hwnd, hDC, &loop);
+    vorn::DrawCorners(hDC, loop, MDIInfo->Corners);
     loop.DrawCarre(hDC);
     const SIZE area = vorn::DrawingArea(hwnd, MDIInfo);
     vorn::DrawCarreRank(hDC, loop, RECT{0, 0, area.cx, area.cy});
@@ -144,6 +145,9 @@ void RefreshCarreItems(Record* MDIInfo)
     ModifyMenuA(hMenuCarre, 3,
                 MF_BYPOSITION | MF_STRING | (loop.LockCarre ? MF_CHECKED : MF_UNCHECKED) | grey,
                 123, "Bloquer\t(F6/B)");
+    ModifyMenuA(hMenuCarre, 4,
+                MF_BYPOSITION | MF_STRING | (loop.ShowCoins ? MF_CHECKED : MF_UNCHECKED) | grey,
+                vorn::IDM_CORNERS, vorn::kCornersItemText);
 }
 
 LRESULT Close(HWND hwnd, Record* MDIInfo, WPARAM wParam, LPARAM lParam)

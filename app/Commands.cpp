@@ -259,6 +259,21 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARA
                 Invalidate(hwnd);
             }
             return 1;
+        case IDM_CORNERS:
+            // A setting of the document: its check mark follows the active
+            // document each time the menu bar is opened.
+            if (loop.Valide) {
+                loop.ShowCoins = !loop.ShowCoins;
+                if (!loop.ShowCoins) {
+                    MDIInfo->Corners.Forget();
+                }
+                ModifyMenuA(
+                    hMenuCarre, 4,
+                    MF_BYPOSITION | MF_STRING | (loop.ShowCoins ? MF_CHECKED : MF_UNCHECKED),
+                    IDM_CORNERS, kCornersItemText);
+                Invalidate(hwnd);
+            }
+            return 1;
         case IDM_UNITS:
             Units(hwnd, loop);
             return 1;

@@ -2,6 +2,7 @@
 // itself and the window's status bar.
 #pragma once
 
+#include "app/CornerView.h"
 #include "platform/win32.h"
 
 #include <cstring>
@@ -41,6 +42,8 @@ public:
     // default loop into it, nor closes, nor undoes meanwhile.
     bool Busy;
     ViewState View;
+    // The missing corners the window marks, while the loop shows them.
+    vorn::CornerView Corners;
 
     MDIData()
         : DocModified(false),

@@ -62,6 +62,7 @@ MenuTemplate MenuFrameChild()
                      MenuItemTemplate::separator(),
                      MenuItemTemplate::item(IDM_NEXTCARRE, "Suivant\t(F3)"),
                      MenuItemTemplate::item(IDM_LOCKCARRE, "Bloquer\t(F6)"),
+                     MenuItemTemplate::item(IDM_CORNERS, kCornersItemText),
                  }));
     m.items.push_back(MenuItemTemplate::popup(
         "Fe&nêtres", {

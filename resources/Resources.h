@@ -25,6 +25,7 @@ enum CommandId : unsigned {
     IDM_SHOWCARRE = 121,
     IDM_NEXTCARRE = 122,
     IDM_LOCKCARRE = 123,
+    IDM_CORNERS = 124,
     IDM_CASCADE = 131,
     IDM_TILEHORZ = 132,
     IDM_TILEVERT = 133,
@@ -38,6 +39,10 @@ enum CommandId : unsigned {
     IDM_SHORTCUTS = 161,
     IDM_ABOUT = 162,
 };
+
+// The text of the "Carré" item that marks the missing corners, at position 4
+// after "Bloquer" (its text stays when the menu bar rewrites the others).
+inline constexpr const char* kCornersItemText = "Coins manquants";
 
 // Dialog template ids.
 constexpr unsigned IDD_UNITS = 700;

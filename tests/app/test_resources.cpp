@@ -57,13 +57,17 @@ TEST_F(Resources, StartUpFindsTheWindowAndSquarePopupsByPosition)
         EXPECT_EQ(child->items[i].kind, MenuItemTemplate::Kind::Popup) << i;
         EXPECT_EQ(child->items[i].text, popups[i]) << i;
     }
-    // The square items are rewritten by position 0, 2, 3 around a separator.
+    // The square items are rewritten by position 0, 2, 3 around a separator,
+    // and the missing corners' item after them, at 4.
     const auto& carre = child->items[2].children;
-    ASSERT_EQ(carre.size(), 4u);
+    ASSERT_EQ(carre.size(), 5u);
     EXPECT_EQ(carre[0].id, 121u);
     EXPECT_EQ(carre[1].kind, MenuItemTemplate::Kind::Separator);
     EXPECT_EQ(carre[2].id, 122u);
     EXPECT_EQ(carre[3].id, 123u);
+    EXPECT_EQ(carre[4].id, 124u);
+    EXPECT_EQ(carre[4].kind, MenuItemTemplate::Kind::Item);
+    EXPECT_EQ(carre[4].text, "Coins manquants");
     for (const auto& popup : child->items) {
         for (const auto& item : popup.children) {
             EXPECT_EQ(item.state, 0u) << item.text;
