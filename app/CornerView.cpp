@@ -33,15 +33,7 @@ const std::vector<render::CornerMark>& CornerView::MarksOf(const Lacet& loop)
     if (known_ && lengths == lengths_) {
         return marks_;
     }
-    // The points of this loop: the update's list belongs to whichever loop
-    // was listed last.
-    std::vector<CP> points;
-    std::vector<std::size_t> hits;
-    bool valid = false;
-    marks_.clear();
-    if (ListLatticePoints(lengths, points, hits, valid) == WalkStatus::Ok && valid) {
-        marks_ = render::CornerMarks(points);
-    }
+    marks_ = render::CornerMarks(loop);
     lengths_ = std::move(lengths);
     known_ = true;
     ++computations_;

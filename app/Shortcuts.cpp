@@ -43,6 +43,12 @@ const std::vector<Shortcut>& Shortcuts()
          "corner says which one, \"Carré 3 / 78\"",
          "F5 ou V, F3 ou S, F6 ou B",
          "afficher les carrés, le suivant, bloquer le carré affiché (lacet valide)"},
+        {"mark the missing corners of the half-squares",
+         "Carré → Coins manquants (valid loops only; off in a new document and set for each "
+         "document): small crosses, purple inside the loop and orange outside, as `vorn-cli "
+         "render --corners` draws them",
+         "Carré → Coins manquants",
+         "marquer les coins manquants des demi-carrés (violet dedans, orange dehors)"},
         {"make a random loop",
          "Options → Lacet Aleatoire, then the number of segments (at least 4)",
          "Options → Lacet Aleatoire", "un lacet aléatoire d'au moins 4 lignes"},
@@ -60,7 +66,8 @@ const std::vector<Shortcut>& Shortcuts()
          "Ctrl+S, Ctrl+Maj+S, Ctrl+O", "enregistrer, enregistrer sous, ouvrir"},
         {"export a picture",
          "Fichier → Exporter l'image… (PNG or SVG): the whole loop at its unit, with the square "
-         "shown and the kept one, the same bytes as `vorn-cli render`",
+         "shown, the kept one and the missing corners while they are marked, the same bytes as "
+         "`vorn-cli render`",
          "Fichier → Exporter l'image…", "l'image du lacet, en PNG ou en SVG"},
         {"use the menus from the keyboard",
          "Alt alone or F10 selects the menu bar, Alt + the underlined letter opens that menu "

@@ -82,7 +82,7 @@ Picture LayOut(const Lacet& lacet, const std::vector<CP>& points, const PictureR
                               "the loop is not valid, so its missing corners are neither inside "
                               "nor outside it, and they are drawn only for a valid loop");
         }
-        marks = CornerMarks(points);
+        marks = CornerMarks(lacet);
         for (const CornerMark& m : marks) {
             minX = std::min<Wide>(minX, m.x);
             maxX = std::max<Wide>(maxX, m.x);
@@ -225,6 +225,21 @@ std::vector<CornerMark> CornerMarks(const std::vector<CP>& points, unsigned thre
         marks[i].inside = inside[i];
     }
     return marks;
+}
+
+std::vector<CornerMark> CornerMarks(const Lacet& lacet, unsigned threads)
+{
+    std::vector<int> lengths;
+    for (const Ligne* l = lacet.pFirst; l != nullptr; l = l->pNext) {
+        lengths.push_back(l->Length);
+    }
+    std::vector<CP> points;
+    std::vector<std::size_t> hits;
+    bool valid = false;
+    if (ListLatticePoints(lengths, points, hits, valid) != WalkStatus::Ok || !valid) {
+        return {};
+    }
+    return CornerMarks(points, threads);
 }
 
 int CrossRadius(int unit)

@@ -58,6 +58,9 @@ struct CornerMark {
 // The marks of the loop whose point list (after its update) is `points`: a
 // loop that is closed and never touches itself. Threads as the search's.
 std::vector<CornerMark> CornerMarks(const std::vector<CP>& points, unsigned threads = 0);
+// The same from the loop's chain as it is now (its own points, whatever
+// loop the last update listed); none when the chain is not a valid loop.
+std::vector<CornerMark> CornerMarks(const Lacet& lacet, unsigned threads = 0);
 
 // The two lines of the x on the pixel (x, y) at `unit` pixels a lattice
 // unit (each line without its end pixel, as every line is drawn): corner to
@@ -74,8 +77,8 @@ struct PictureRequest {
     // it is one of the squares drawn, green otherwise (it may be a square
     // that the loop no longer has).
     std::optional<CSQ> kept;
-    // The missing corners of the half-squares (CornerMarks), over the loop
-    // and under the squares; a valid loop only.
+    // The missing corners of the half-squares (CornerMarks of the loop's
+    // chain), over the loop and under the squares; a valid loop only.
     bool corners = false;
 };
 
@@ -106,7 +109,8 @@ public:
 };
 
 // Lays out the loop after its update; `points` is the point list of that
-// update, used only to mark the points (request.points). The lattice is
+// update, used only to mark the points (request.points); the missing corners
+// come from the loop's own chain. The lattice is
 // mapped as in the document window (y up), with the origin placed so that
 // every point of the chain is inside, a margin all round. Throws RenderError
 // when the unit is below 1, the picture would be too big, or the squares

@@ -3,6 +3,7 @@
 // renderer's colours), worked out only while it is on.
 #include "EditorFixture.h"
 
+#include "app/Export.h"
 #include "render/Picture.h"
 #include "resources/Resources.h"
 
@@ -171,6 +172,25 @@ TEST_F(Editor, InsideAndOutsideInTheRenderersColoursAndNoneOnAnInvalidLoop)
     EXPECT_TRUE(LinesIn(host, doc, kOutside).empty());
     EXPECT_EQ(vorn::RecordOf(doc)->Corners.Computations(), before) << "not worked out";
     EXPECT_TRUE(LoopOf(doc).ShowCoins) << "the setting stays with the document";
+}
+
+// The exported picture has the crosses while they are marked, the same
+// bytes as the renderer's with --corners; without them, none.
+TEST_F(Editor, TheExportedPictureHasTheCrossesWhileTheyAreMarked)
+{
+    HWND doc = OpenSquareLoop();
+    Lacet& loop = LoopOf(doc);
+    vorn::render::PictureRequest request;
+    request.unit = loop.UnitX;
+    EXPECT_EQ(vorn::PictureBytes(loop, true),
+              vorn::render::SvgText(vorn::render::LayOut(loop, {}, request)));
+    Command(vorn::IDM_CORNERS);
+    request.corners = true;
+    const std::string svg = vorn::PictureBytes(loop, true);
+    EXPECT_EQ(svg, vorn::render::SvgText(vorn::render::LayOut(loop, {}, request)));
+    EXPECT_NE(svg.find("#c000c0"), std::string::npos);
+    EXPECT_EQ(vorn::PictureBytes(loop, false),
+              vorn::render::PngBytes(vorn::render::LayOut(loop, {}, request)));
 }
 
 }  // namespace

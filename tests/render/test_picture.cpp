@@ -215,16 +215,6 @@ TEST(LayOut, Refusals)
     }
 }
 
-// The lattice points of a chain, as its update lists them.
-std::vector<CP> PointsOf(const std::vector<int>& lengths)
-{
-    std::vector<CP> points;
-    std::vector<std::size_t> hits;
-    bool valid = false;
-    ListLatticePoints(lengths, points, hits, valid);
-    return points;
-}
-
 // The L of lengths 3, 1, -1, 1, -2, -2 has one missing corner inside, (1, 1),
 // and four outside, two of them beyond the loop's box (y = -1 and y = 3).
 TEST(LayOut, MissingCornersAreCrossesInsideAndOutsideInTwoColours)
@@ -234,7 +224,7 @@ TEST(LayOut, MissingCornersAreCrossesInsideAndOutsideInTwoColours)
     ASSERT_TRUE(loop.lacet.Valide);
     PictureRequest request;
     request.corners = true;
-    const Picture picture = LayOut(loop.lacet, PointsOf(lengths), request);
+    const Picture picture = LayOut(loop.lacet, {}, request);
     // The box grows from y 0..2 to y -1..3: 4 units and two margins high.
     EXPECT_EQ(picture.width, 50 * 3 + 2 * 50 + 1);
     EXPECT_EQ(picture.height, 50 * 4 + 2 * 50 + 1);
@@ -272,7 +262,7 @@ TEST(LayOut, MissingCornersGoUnderTheSquares)
     PictureRequest request;
     request.corners = true;
     request.squares = PictureRequest::Squares::All;
-    const Picture picture = LayOut(loop.lacet, PointsOf(lengths), request);
+    const Picture picture = LayOut(loop.lacet, {}, request);
     ASSERT_EQ(picture.lines.size(), 4u + 2u + 8u);
     EXPECT_EQ(picture.lines[4].rgb, vorn::render::kCornerInside);
     EXPECT_EQ(picture.lines[5].rgb, vorn::render::kCornerInside);
@@ -290,7 +280,7 @@ TEST(LayOut, APictureWithCornersIsTheSameBytesEveryTime)
     std::string svg, png;
     for (int round = 0; round < 2; ++round) {
         Loop loop(lengths);
-        const Picture picture = LayOut(loop.lacet, PointsOf(lengths), request);
+        const Picture picture = LayOut(loop.lacet, {}, request);
         const std::string s = vorn::render::SvgText(picture);
         const std::string p = vorn::render::PngBytes(picture);
         if (round == 0) {
@@ -305,7 +295,7 @@ TEST(LayOut, APictureWithCornersIsTheSameBytesEveryTime)
     EXPECT_NE(svg.find("stroke=\"#ff8c00\""), std::string::npos);
     // Without the corners neither colour appears.
     Loop loop(lengths);
-    const std::string plain = vorn::render::SvgText(LayOut(loop.lacet, PointsOf(lengths), {}));
+    const std::string plain = vorn::render::SvgText(LayOut(loop.lacet, {}, {}));
     EXPECT_EQ(plain.find("#c000c0"), std::string::npos);
     EXPECT_EQ(plain.find("#ff8c00"), std::string::npos);
 }
@@ -318,7 +308,7 @@ TEST(LayOut, MissingCornersOfALoopThatIsNotValidAreRefused)
     PictureRequest request;
     request.corners = true;
     try {
-        LayOut(loop.lacet, PointsOf(lengths), request);
+        LayOut(loop.lacet, {}, request);
         ADD_FAILURE() << "not refused";
     } catch (const RenderError& e) {
         EXPECT_EQ(e.kind, RenderError::Kind::NotValid) << e.what();
@@ -331,6 +321,11 @@ TEST(ScreenRequest, TheCornersFollowTheDocumentsSetting)
     EXPECT_FALSE(ScreenRequest(loop.lacet).corners);  // off in a new document
     loop.lacet.ShowCoins = true;
     EXPECT_TRUE(ScreenRequest(loop.lacet).corners);
+    // The window's picture has them, from the loop's own chain.
+    EXPECT_EQ(
+        LinesOf(LayOut(loop.lacet, {}, ScreenRequest(loop.lacet)), vorn::render::kCornerInside)
+            .size(),
+        2u);
     Loop crossing({2, 2, -1, -3});
     crossing.lacet.ShowCoins = true;
     EXPECT_FALSE(ScreenRequest(crossing.lacet).corners);  // drawn for a valid loop only
