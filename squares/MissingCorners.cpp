@@ -250,6 +250,9 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             c.blocks[i >> kBlockShift].Add(static_cast<std::int32_t>(c.X[i]),
                                            static_cast<std::int32_t>(c.Y[i]));
         }
+        // Every table the vector loop reads is padded, whichever loop runs.
+        c.X.resize(c.size + detail::kPadding, detail::kFarAway);
+        c.Y.resize(c.size + detail::kPadding, detail::kFarAway);
         c.u.assign(c.size + detail::kPadding, detail::kFarAway);
         c.v.assign(c.size + detail::kPadding, detail::kFarAway);
         for (std::size_t i = 0; i < c.size; ++i) {

@@ -27,8 +27,6 @@ void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, st
         std::uint32_t mask = 0;
         for (std::size_t k = 0; k < 8; ++k) {
             const std::size_t b = begin + 8 * g + k;
-            const std::uint32_t cx = d.u[b] + ya, cy = d.v[b] - xa;
-            const std::uint32_t dx = dxBase - d.Y[b], dy = dyBase + d.X[b];
             if (d.diagonals) {
                 // Exact halves: the two ends have x + y of the same parity.
                 const auto ua = static_cast<std::int32_t>(xa - ya);
@@ -45,6 +43,8 @@ void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, st
                 mask |= (pHit ^ qHit) << k;
                 continue;
             }
+            const std::uint32_t cx = d.u[b] + ya, cy = d.v[b] - xa;
+            const std::uint32_t dx = dxBase - d.Y[b], dy = dyBase + d.X[b];
             const std::uint32_t in = (cx < w) & (cy < h) & (dx < w) & (dy < h);
             const std::uint32_t ci = in ? cy * w + cx : 0;
             const std::uint32_t di = in ? dy * w + dx : 0;
