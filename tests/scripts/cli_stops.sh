@@ -7,9 +7,49 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/cli_test_lib.sh"
 cd "$tmp" || exit 1
 
-# A zigzag of 400,001 points on segments of length 1: its search tries
-# 8e10 pairs of points, far more than any test waits for.
-python3 -c "import sys; sys.stdout.buffer.write(bytes([1, 1, 1, 0x81]) * 100000)" >zig.qv
+# A walk of 3,500 segments of 100 to 127 units in random directions, led
+# back to its start by segments of at most 127 (closed, so nothing is added
+# to it): 404,737 points spread over a box of thousands of units a side,
+# crossing themselves everywhere. Its search tries most of its 7.9e10 pairs
+# of points and lists millions of squares: seconds even on many cores, far
+# more than any test waits for. (A thin loop, a zigzag along a line, is
+# searched in a fraction of a second: the search rules out the pairs whose
+# corners leave the loop's neighbourhood.)
+python3 - >zig.qv <<'PY'
+import random, sys
+r = random.Random(1)
+lengths = [r.randint(100, 127) * (1 if r.random() < 0.5 else -1) for _ in range(3500)]
+x, y = sum(lengths[0::2]), sum(lengths[1::2])
+n = max(2, -(-max(abs(x), abs(y)) // 127))
+def parts(total):
+    q, rem = divmod(abs(total), n)
+    out = [q + 1] * rem + [q] * (n - rem)
+    assert all(1 <= p <= 127 for p in out)
+    return [-p if total > 0 else p for p in out]
+for h, v in zip(parts(x), parts(y)):
+    lengths += [h, v]
+sys.stdout.buffer.write(bytes(l if l > 0 else 0x80 | -l for l in lengths))
+PY
+# Its lattice points and pairs of distinct points, counted here.
+read -r zig_points zig_pairs < <(python3 - <<'PY'
+import sys
+data = open("zig.qv", "rb").read()
+x = y = 0
+seen = {(0, 0)}
+count = 1
+for k, b in enumerate(data):
+    l = -(b & 0x7f) if b & 0x80 else b
+    dx, dy = ((1 if l > 0 else -1), 0) if k % 2 == 0 else (0, (1 if l > 0 else -1))
+    for _ in range(abs(l)):
+        x += dx
+        y += dy
+        seen.add((x, y))
+        count += 1
+m = len(seen)
+print(count, m * (m - 1) // 2)
+PY
+)
+[ "$zig_points" = 404737 ] || fail "the walk has $zig_points points"
 
 now() { date +%s%N; }
 # exits <code> <args...>: runs vorn-cli, counts a failure unless it exited
@@ -54,10 +94,10 @@ jq -e '.complete == false and .stopped_by == "limit"' "$tmp/out" >/dev/null ||
 start=$(now)
 exits 3 info zig.qv --timeout 1 --json
 took=$(ms_since "$start")
-jq -e '.complete == false and .stopped_by == "timeout" and .points == 400001' "$tmp/out" >/dev/null ||
+jq -e '.complete == false and .stopped_by == "timeout" and .points == '"$zig_points"'' "$tmp/out" >/dev/null ||
     fail "--timeout 1: $(tail -c 300 "$tmp/out")"
 [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "--timeout 1: stderr $(cat "$tmp/err")"
-grep -q "^vorn-cli: incomplete: the search stopped at --timeout 1 after [0-9]* of 80000200000 pairs" "$tmp/err" ||
+grep -q "^vorn-cli: incomplete: the search stopped at --timeout 1 after [0-9]* of $zig_pairs pairs" "$tmp/err" ||
     fail "--timeout 1 said: $(cat "$tmp/err")"
 [ "$took" -lt 20000 ] || fail "--timeout 1 took $took ms"
 
@@ -77,9 +117,9 @@ signal_search() {
     took=$(ms_since "$start")
     [ "$rc" -eq "$code" ] || fail "SIG$sig to a search: exit $rc, expected $code"
     [ "$took" -lt 3000 ] || fail "SIG$sig to a search: $took ms to stop"
-    grep -q "^lattice points: 400001$" "$tmp/out" || fail "SIG$sig: no report: $(cat "$tmp/out")"
+    grep -q "^lattice points: $zig_points$" "$tmp/out" || fail "SIG$sig: no report: $(cat "$tmp/out")"
     [ "$(cat "$tmp/err" | wc -l)" -eq 1 ] &&
-        grep -q "^vorn-cli: interrupted by SIG$sig: the search stopped after [0-9]* of 80000200000 pairs" "$tmp/err" ||
+        grep -q "^vorn-cli: interrupted by SIG$sig: the search stopped after [0-9]* of $zig_pairs pairs" "$tmp/err" ||
         fail "SIG$sig to a search said: $(cat "$tmp/err")"
 }
 signal_search INT 130
