@@ -1,5 +1,6 @@
 // The last-error value of the thread, and the one table that turns the C
 // library's errno values into the platform's error numbers.
+#include "platform/core/errnos.h"
 #include "platform/core/internal.h"
 
 #include <cerrno>
@@ -58,6 +59,43 @@ DWORD lastErrorFromErrno(int err)
     }
     // Anything else is a device-level failure as far as callers can tell.
     return ERROR_IO_DEVICE;
+}
+
+int errnoFromLastError(DWORD code)
+{
+    // The numbers that several errno values give: the cause a caller most
+    // likely met. A missing folder comes back as "path not found", which a
+    // missing file in it is too.
+    switch (code) {
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+            return EACCES;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
+        case ERROR_SHARING_VIOLATION:
+            return EBUSY;
+        case ERROR_DISK_FULL:
+            return ENOSPC;
+        case ERROR_NOT_SUPPORTED:
+            return EOPNOTSUPP;
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        case ERROR_FILE_TOO_LARGE:
+            return EFBIG;
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_INVALID_NAME:
+            return EINVAL;
+        default:
+            break;
+    }
+    for (const ErrnoMapping& m : kErrnoTable) {
+        if (m.code == code && m.err != 0) {
+            return m.err;
+        }
+    }
+    return EIO;
 }
 
 }  // namespace vorn::platform
