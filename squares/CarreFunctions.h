@@ -163,6 +163,12 @@ struct SearchOptions {
     // The most squares the list may hold (0: no bound but memory). A search
     // that finds more keeps the first ones and answers as a stopped one.
     std::size_t maxSquares = 0;
+    // The list in one block of memory (SquareList::PartCount() at most 1),
+    // for a caller that hands it on whole: the Python module's arrays see
+    // it without a copy. Each square is still written once, by the threads
+    // straight into its place. Where the system grants no reservation of
+    // address space for the block, the list comes in parts as without it.
+    bool oneBlock = false;
 };
 
 // Replaces `squares` by every square whose four corners are in `points`, each

@@ -1,5 +1,6 @@
 #include "squares/SquareList.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -20,6 +21,25 @@ SquareList::SquareList(std::initializer_list<CSQ> squares)
 SquareList::SquareList(const std::vector<CSQ>& squares)
 {
     FromSquares(squares.data(), squares.data() + squares.size());
+}
+
+SquareList::SquareList(const SquareList& other)
+{
+    *this = other;
+}
+
+SquareList& SquareList::operator=(const SquareList& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    std::vector<std::vector<SquareRanks>> parts(1);
+    parts[0].reserve(other.size_);
+    for (const std::span<const SquareRanks> part : other.views_) {
+        parts[0].insert(parts[0].end(), part.begin(), part.end());
+    }
+    Assign(other.points_, std::move(parts));
+    return *this;
 }
 
 void SquareList::FromSquares(const CSQ* first, const CSQ* last)
@@ -48,8 +68,16 @@ void SquareList::Assign(std::shared_ptr<const std::vector<CP>> points,
 {
     points_ = points ? std::move(points) : NoPoints();
     parts_.clear();
+    block_.reset();
+    views_.clear();
     starts_.clear();
     size_ = 0;
+    // Exactly the room the parts take: the list keeps no spare room.
+    const auto filled = static_cast<std::size_t>(
+        std::count_if(parts.begin(), parts.end(), [](const auto& part) { return !part.empty(); }));
+    parts_.reserve(filled);
+    views_.reserve(filled);
+    starts_.reserve(filled);
     for (std::vector<SquareRanks>& part : parts) {
         if (part.empty()) {
             continue;
@@ -57,13 +85,38 @@ void SquareList::Assign(std::shared_ptr<const std::vector<CP>> points,
         starts_.push_back(size_);
         size_ += part.size();
         parts_.push_back(std::move(part));
+        views_.emplace_back(parts_.back());
     }
     parts.clear();
+}
+
+void SquareList::Assign(std::shared_ptr<const std::vector<CP>> points,
+                        std::unique_ptr<RankBlock> block, std::size_t count)
+{
+    points_ = points ? std::move(points) : NoPoints();
+    parts_.clear();
+    views_.clear();
+    starts_.clear();
+    size_ = 0;
+    block_ = std::move(block);
+    if (block_ == nullptr) {
+        return;
+    }
+    block_->Trim(count);
+    if (count != 0) {
+        starts_.push_back(0);
+        views_.emplace_back(block_->data(), count);
+        size_ = count;
+    } else {
+        block_.reset();
+    }
 }
 
 void SquareList::clear()
 {
     std::vector<std::vector<SquareRanks>>().swap(parts_);
+    block_.reset();
+    std::vector<std::span<const SquareRanks>>().swap(views_);
     std::vector<std::size_t>().swap(starts_);
     points_ = NoPoints();
     size_ = 0;
@@ -73,16 +126,22 @@ void SquareList::swap(SquareList& other) noexcept
 {
     points_.swap(other.points_);
     parts_.swap(other.parts_);
+    block_.swap(other.block_);
+    views_.swap(other.views_);
     starts_.swap(other.starts_);
     std::swap(size_, other.size_);
 }
 
 std::size_t SquareList::SquareBytes() const
 {
-    std::size_t bytes =
-        parts_.capacity() * sizeof(parts_[0]) + starts_.capacity() * sizeof(std::size_t);
+    std::size_t bytes = parts_.capacity() * sizeof(parts_[0]) +
+                        views_.capacity() * sizeof(views_[0]) +
+                        starts_.capacity() * sizeof(std::size_t);
     for (const std::vector<SquareRanks>& part : parts_) {
         bytes += part.capacity() * sizeof(SquareRanks);
+    }
+    if (block_ != nullptr) {
+        bytes += block_->Bytes();
     }
     return bytes;
 }

@@ -6,7 +6,9 @@
 // The threads of a search each write their own stretch of the list, which
 // therefore lives in parts (one per stretch, in list order) rather than in
 // one array: joining them would cost a serial copy of the whole list. Index
-// and iteration hide the parts.
+// and iteration hide the parts. A search asked for one block (a RankBlock)
+// writes the stretches straight into their places instead, and the list is
+// then one part.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "squares/CarreFunctions.h"
+#include "squares/RankBlock.h"
 
 // The corners of one square, as ranks into the list's table of points.
 struct SquareRanks {
@@ -39,6 +42,11 @@ public:
     // table of points).
     SquareList(std::initializer_list<CSQ> squares);
     SquareList(const std::vector<CSQ>& squares);
+    // A copy holds its squares in one part of its own.
+    SquareList(const SquareList& other);
+    SquareList& operator=(const SquareList& other);
+    SquareList(SquareList&& other) noexcept = default;
+    SquareList& operator=(SquareList&& other) noexcept = default;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -47,11 +55,11 @@ public:
     CSQ operator[](std::size_t i) const { return Square(RanksAt(i)); }
     SquareRanks RanksAt(std::size_t i) const
     {
-        if (parts_.size() == 1) {
-            return parts_[0][i];
+        if (views_.size() == 1) {
+            return views_[0][i];
         }
         const std::size_t p = PartOf(i);
-        return parts_[p][i - starts_[p]];
+        return views_[p][i - starts_[p]];
     }
     CSQ Square(const SquareRanks& r) const
     {
@@ -68,8 +76,8 @@ public:
     const std::vector<CP>& Points() const { return *points_; }
 
     // The parts, in list order; none is empty.
-    std::size_t PartCount() const { return parts_.size(); }
-    std::span<const SquareRanks> Part(std::size_t k) const { return parts_[k]; }
+    std::size_t PartCount() const { return views_.size(); }
+    std::span<const SquareRanks> Part(std::size_t k) const { return views_[k]; }
 
     // Empties the list and gives its memory back.
     void clear();
@@ -89,10 +97,10 @@ public:
         using reference = CSQ;
 
         const_iterator() = default;
-        CSQ operator*() const { return list_->Square(list_->parts_[part_][offset_]); }
+        CSQ operator*() const { return list_->Square(list_->views_[part_][offset_]); }
         const_iterator& operator++()
         {
-            if (++offset_ == list_->parts_[part_].size()) {
+            if (++offset_ == list_->views_[part_].size()) {
                 ++part_;
                 offset_ = 0;
             }
@@ -117,12 +125,16 @@ public:
         std::size_t offset_ = 0;
     };
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, parts_.size()); }
+    const_iterator end() const { return const_iterator(this, views_.size()); }
 
     // For the search: a list of the given parts (empty ones are dropped)
     // over the given table of points.
     void Assign(std::shared_ptr<const std::vector<CP>> points,
                 std::vector<std::vector<SquareRanks>>&& parts);
+    // For the search: a list of the first `count` squares of `block`, which
+    // gives back the rest of its room.
+    void Assign(std::shared_ptr<const std::vector<CP>> points, std::unique_ptr<RankBlock> block,
+                std::size_t count);
 
 private:
     std::size_t PartOf(std::size_t i) const
@@ -134,7 +146,11 @@ private:
     void FromSquares(const CSQ* first, const CSQ* last);
 
     std::shared_ptr<const std::vector<CP>> points_ = NoPoints();
+    // What the squares live in: the parts, or one block.
     std::vector<std::vector<SquareRanks>> parts_;
+    std::unique_ptr<RankBlock> block_;
+    // The parts as the list reads them, in order, none empty.
+    std::vector<std::span<const SquareRanks>> views_;
     std::vector<std::size_t> starts_;  // list position of each part's first square
     std::size_t size_ = 0;
 

@@ -22,13 +22,16 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
 #include "squares/CarreFunctions.h"
 #include "squares/PointIndex.h"
+#include "squares/RankBlock.h"
 #include "squares/SearchThreads.h"
 #include "squares/SegmentSearch.h"
 #include "squares/SquareKernel.h"
@@ -516,6 +519,84 @@ struct Chunk {
     bool done = false;
 };
 
+// The list as one block: each chunk's squares go straight to their place in
+// it, which is known once every chunk before it is done. The thread that
+// finishes the next chunk in list order places it, and the run of finished
+// chunks after it that are waiting, each parked in the vector it was found
+// in; copies go on outside the lock, into places that no longer move.
+// Parked vectors come back for later chunks, warm and grown.
+class Placement {
+public:
+    Placement(std::vector<Chunk>& chunks, std::unique_ptr<RankBlock> block, std::size_t bound)
+        : chunks_(chunks), block_(std::move(block)), bound_(bound)
+    {
+    }
+
+    // Chunk `idx` is done, its squares in `scratch`, which the call may trade
+    // for another vector. False once the list has reached its bound.
+    bool Place(std::size_t idx, std::vector<SquareRanks>& scratch)
+    {
+        struct Copy {
+            const SquareRanks* from;
+            std::size_t to, count, chunk;
+        };
+        std::vector<Copy> copies;
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            chunks_[idx].done = true;
+            if (idx != next_) {
+                chunks_[idx].squares.swap(scratch);
+                scratch.clear();
+                if (!spare_.empty()) {
+                    scratch.swap(spare_.back());
+                    spare_.pop_back();
+                }
+                return !full_;
+            }
+            std::size_t k = idx;
+            for (; k < chunks_.size() && chunks_[k].done && !full_; ++k) {
+                const std::vector<SquareRanks>& from = k == idx ? scratch : chunks_[k].squares;
+                const std::size_t n = std::min(from.size(), bound_ - count_);
+                full_ = n < from.size();
+                copies.push_back(Copy{from.data(), count_, n, k});
+                count_ += n;
+            }
+            next_ = k;
+        }
+        for (const Copy& c : copies) {
+            std::copy(c.from, c.from + c.count, block_->data() + c.to);
+        }
+        std::lock_guard<std::mutex> lock(lock_);
+        for (const Copy& c : copies) {
+            if (c.chunk != idx) {
+                std::vector<SquareRanks>& parked = chunks_[c.chunk].squares;
+                parked.clear();
+                spare_.push_back(std::move(parked));
+            }
+        }
+        return !full_;
+    }
+
+    // After the search, every thread done: the leading run of placed chunks
+    // is the list. Complete when every chunk is in it.
+    bool Finish(SquareList& squares, std::shared_ptr<const std::vector<CP>> table)
+    {
+        const bool complete = !full_ && next_ == chunks_.size();
+        squares.Assign(std::move(table), std::move(block_), count_);
+        return complete;
+    }
+
+private:
+    std::vector<Chunk>& chunks_;
+    std::unique_ptr<RankBlock> block_;
+    const std::size_t bound_;
+    std::mutex lock_;
+    std::size_t next_ = 0;   // the first chunk not yet placed
+    std::size_t count_ = 0;  // squares placed
+    bool full_ = false;
+    std::vector<std::vector<SquareRanks>> spare_;
+};
+
 }  // namespace
 
 bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
@@ -580,6 +661,16 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
     // Squares of the finished chunks, against the bound on the list.
     std::atomic<std::size_t> found{0};
     const std::size_t maxSquares = options.maxSquares;
+    // Each pair yields a square at most once: the list never outgrows the
+    // pairs, nor its bound.
+    std::optional<Placement> placement;
+    if (options.oneBlock) {
+        const std::uint64_t most =
+            std::min<std::uint64_t>(total, maxSquares != 0 ? maxSquares : total);
+        if (std::unique_ptr<RankBlock> block = RankBlock::Reserve(static_cast<std::size_t>(most))) {
+            placement.emplace(chunks, std::move(block), maxSquares != 0 ? maxSquares : SIZE_MAX);
+        }
+    }
     std::mutex errorLock;
     std::exception_ptr error;
 
@@ -603,9 +694,15 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
                 for (std::size_t a = c.firstA; a < c.endA; ++a) {
                     search.ForA(a, scratch, cursor);
                 }
-                c.squares.assign(scratch.begin(), scratch.end());
-                c.done = true;
-                const std::size_t mine = c.squares.size();
+                const std::size_t mine = scratch.size();
+                if (placement) {
+                    if (!placement->Place(idx, scratch)) {
+                        stop.store(true, std::memory_order_relaxed);
+                    }
+                } else {
+                    c.squares.assign(scratch.begin(), scratch.end());
+                    c.done = true;
+                }
                 if (maxSquares != 0 &&
                     found.fetch_add(mine, std::memory_order_relaxed) + mine > maxSquares) {
                     stop.store(true, std::memory_order_relaxed);
@@ -679,6 +776,14 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
     }
     if (error) {
         std::rethrow_exception(error);
+    }
+
+    if (placement) {
+        const bool complete = placement->Finish(squares, search.Table());
+        if (complete && options.progress) {
+            options.progress(static_cast<std::size_t>(total), static_cast<std::size_t>(total));
+        }
+        return complete;
     }
 
     // Only the unbroken run of finished chunks from the start keeps the
