@@ -3,7 +3,8 @@
 # that lintian finds neither an error nor a warning in the package, and that
 # the dependencies cover every library the two programs load, then installs
 # the package, runs vorn-cli and starts vorn on a loop file from the installed
-# place.
+# place. A build with the Python module makes a second package, python3-vorn,
+# checked the same way and imported from the installed place.
 #
 # The package is always installed into a private root with a copy of the
 # machine's package database, which still checks its dependencies against
@@ -128,16 +129,79 @@ for exe in vorn vorn-cli; do
     done
 done
 
+# The Python module's package: its fields, its files under Debian's
+# dist-packages, lintian, and its libraries covered by its dependencies.
+pydeb=""
+if [[ -f "$build/python/vorn/__init__.py" ]]; then
+    pydeb="$work/pkg/python3-vorn_${version}_${arch}.deb"
+    if [[ ! -f "$pydeb" ]]; then
+        fail "cpack made no $(basename "$pydeb"): $(ls "$work/pkg")"
+        pydeb=""
+    fi
+fi
+if [[ -n "$pydeb" ]]; then
+    pyfield() { dpkg-deb -f "$pydeb" "$1"; }
+    [[ "$(pyfield Package)" == python3-vorn ]] || fail "python3-vorn: Package is '$(pyfield Package)'"
+    [[ "$(pyfield Version)" == "$version" ]] || fail "python3-vorn: Version is '$(pyfield Version)'"
+    [[ "$(pyfield Section)" == python ]] || fail "python3-vorn: Section is '$(pyfield Section)'"
+    [[ "$(pyfield Maintainer)" == "$(field Maintainer)" ]] || fail "python3-vorn: Maintainer is '$(pyfield Maintainer)'"
+    pydescription=$(pyfield Description)
+    [[ $(head -n1 <<<"$pydescription") =~ ^Python\  ]] || fail "python3-vorn: the summary is '$(head -n1 <<<"$pydescription")'"
+    [[ "$(head -n1 <<<"$pydescription")" != "$(head -n1 <<<"$description")" ]] ||
+        fail "python3-vorn has the summary of vorn"
+    pydepends=$(pyfield Depends)
+    for need in python3 python3-numpy; do
+        grep -q -E "(^|, )$need( |,|$)" <<<"$pydepends" || fail "python3-vorn does not depend on $need: $pydepends"
+    done
+    dpkg-deb -c "$pydeb" | awk '{print $6}' >"$work/pycontents"
+    pydir=./usr/lib/python3/dist-packages/vorn
+    ext=$(basename "$(ls "$build"/python/vorn/_vorn*.so)")
+    for f in $pydir/__init__.py $pydir/__init__.pyi $pydir/py.typed "$pydir/$ext" \
+             ./usr/share/doc/python3-vorn/copyright ./usr/share/doc/python3-vorn/changelog.gz; do
+        grep -qxF "$f" "$work/pycontents" || fail "python3-vorn lacks $f"
+    done
+    dpkg-deb -c "$pydeb" | awk '$1 !~ /^d/ {print $6}' |
+        grep -v -E '^\./usr/(lib/python3/dist-packages/vorn|share/doc/python3-vorn)/[^/]+$' >"$work/pyelsewhere"
+    [[ -s "$work/pyelsewhere" ]] && fail "python3-vorn has files elsewhere: $(cat "$work/pyelsewhere")"
+    grep -q -E '__pycache__|\.pyc$' "$work/pycontents" && fail "python3-vorn ships compiled Python files"
+    TMPDIR="$work/lintian" lintian --no-cfg --info --tag-display-limit 0 "$pydeb" >"$work/pylintian.out" 2>"$work/pylintian.err"
+    pylintian_rc=$?
+    if grep -E '^[EW]: ' "$work/pylintian.out" >"$work/pylintian.bad"; then
+        fail "lintian reports errors or warnings in python3-vorn:
+$(cat "$work/pylintian.bad")"
+    elif [[ $pylintian_rc -ne 0 ]]; then
+        fail "lintian failed on python3-vorn (exit $pylintian_rc): $(grep -v 'running with root privileges' "$work/pylintian.err")"
+    fi
+    dpkg-deb -x "$pydeb" "$work/px"
+    pydepnames=" $(tr ',|' '\n\n' <<<"$pydepends" | sed 's/(.*//; s/^ *//; s/ *$//; s/:.*//' | tr '\n' ' ') "
+    so="$work/px/${pydir#./}/$ext"
+    for lib in $(readelf -d "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        path=$(ldd "$so" | awk -v so="$lib" '$1 == so && $3 ~ /^\// {print $3; exit}')
+        if [[ -z "$path" ]]; then
+            fail "the module: $lib is not found on this machine"
+            continue
+        fi
+        owners=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null ||
+                 dpkg -S "*/$lib" 2>/dev/null)
+        owners=$(sed 's/: .*//; s/:[a-z0-9]*$//' <<<"$owners" | tr ', ' '\n\n' | sed 's/:.*//' | sort -u)
+        covered=no
+        for p in $owners; do
+            [[ $pydepnames == *" $p "* ]] && covered=yes
+        done
+        [[ $covered == yes ]] || fail "the module needs $lib (package ${owners:-unknown}), which python3-vorn's Depends lacks: $pydepends"
+    done
+fi
+
 # Installation into the private root.
 root="$work/root"
 admin="$work/dpkg"
 mkdir -p "$root" "$admin/updates" "$admin/info" "$admin/triggers"
 # A user's own vorn would make this an upgrade in the copied database; its
 # entry is left out of the copy, so the real one is never touched.
-awk 'BEGIN {RS = ""; ORS = "\n\n"} $0 !~ /(^|\n)Package: vorn\n/' /var/lib/dpkg/status >"$admin/status"
+awk 'BEGIN {RS = ""; ORS = "\n\n"} $0 !~ /(^|\n)Package: (python3-)?vorn\n/' /var/lib/dpkg/status >"$admin/status"
 : >"$admin/available"
 if ! PATH="$PATH:/usr/sbin:/sbin" dpkg --admindir="$admin" --instdir="$root" --force-not-root \
-        --force-script-chrootless --no-triggers -i "$deb" >"$work/dpkg.log" 2>&1; then
+        --force-script-chrootless --no-triggers -i "$deb" ${pydeb:+"$pydeb"} >"$work/dpkg.log" 2>&1; then
     cat "$work/dpkg.log" >&2
     die "dpkg -i refused the package"
 fi
@@ -156,6 +220,29 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/vorn-cli" re
     fail "installed vorn-cli render failed: $(cat "$work/render.out")"
 "$build/cli/vorn-cli" render --lengths 2,2,-2,-2 --all-squares -o "$work/built.png" >/dev/null 2>&1
 cmp -s "$work/installed.png" "$work/built.png" || fail "installed vorn-cli render draws another picture than the build's"
+
+# The installed module, on PYTHONPATH, answers as the build's does. Debian's
+# python3 is the one the package is for. A module built with the sanitizers
+# needs their runtime and the C++ runtime loaded first, and leak checking off
+# for the interpreter (see tests/python/run_pytest.sh).
+if [[ -n "$pydeb" ]]; then
+    site="$root/usr/lib/python3/dist-packages"
+    so="$site/vorn/$ext"
+    preload=$(ldd "$so" | awk '$1 ~ /^libasan\.so/ && $3 ~ /^\// {print $3}')
+    pyenv=(env -u LD_PRELOAD)
+    if [[ -n "$preload" ]]; then
+        cxx=$(ldd "$so" | awk '$1 ~ /^libstdc\+\+\.so/ && $3 ~ /^\// {print $3}')
+        pyenv=(env LD_PRELOAD="$preload:$cxx" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+    fi
+    line='import vorn; print(vorn.__file__); print(vorn.squares([3, 3, -3, -3]))'
+    out=$(cd "$work" && "${pyenv[@]}" PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c "$line" 2>&1)
+    [[ $(head -n 1 <<<"$out") == "$site/vorn/__init__.py" ]] ||
+        fail "the installed module was not the one imported: $out"
+    want=$(cd "$work" && "${pyenv[@]}" PYTHONPATH="$build/python" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c "$line" 2>&1)
+    [[ -n "$out" && "$(tail -n +2 <<<"$out")" == "$(tail -n +2 <<<"$want")" ]] ||
+        fail "the installed module printed '$out', the build's '$want'"
+    find "$root/usr/lib/python3" -name __pycache__ | grep -q . && fail "importing the installed module wrote compiled files"
+fi
 
 # The editor starts from the installed place on a loop file and is still
 # running a few seconds later: its libraries and the X11 platform plugin
@@ -192,4 +279,4 @@ if [[ $failures -ne 0 ]]; then
     echo "packaging_deb: $failures failure(s)" >&2
     exit 1
 fi
-echo "packaging_deb: $(basename "$deb") installed into a private root and ran; Depends: $depends"
+echo "packaging_deb: $(basename "$deb")${pydeb:+ and $(basename "$pydeb")} installed into a private root and ran; Depends: $depends"

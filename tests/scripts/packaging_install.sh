@@ -5,7 +5,9 @@
 # the AppStream metadata pass their validators and agree with each other, *.qv
 # maps to the loop type, the license and changelog are in Debian's forms, the
 # README shows the pictures that the programs make, and the installed vorn-cli
-# runs.
+# runs and the Python module imports (below /usr where Debian's python3 looks
+# for the system's packages, below another prefix where it looks for local
+# ones).
 set -u
 
 build=${VORN_BUILD_DIR:?VORN_BUILD_DIR must name the build folder}
@@ -73,6 +75,16 @@ for n in "${sizes[@]}"; do
     expected+=("$share/icons/hicolor/${n}x${n}/apps/vorn.png")
 done
 [[ -f "$src/resources/icons/vorn.svg" ]] && expected+=("$share/icons/hicolor/scalable/apps/vorn.svg")
+# The Python module, when the build has it: the package vorn where Debian's
+# python3 looks below /usr, and the documents of its own package.
+ext=""
+if [[ -f "$build/python/vorn/__init__.py" ]]; then
+    ext=$(basename "$(ls "$build"/python/vorn/_vorn*.so)")
+    for f in __init__.py __init__.pyi py.typed "$ext"; do
+        expected+=("usr/lib/python3/dist-packages/vorn/$f")
+    done
+    expected+=("$share/doc/python3-vorn/copyright" "$share/doc/python3-vorn/changelog.gz")
+fi
 
 (cd "$work" && find usr -type f -o -type l | LC_ALL=C sort) >"$work/got"
 printf '%s\n' "${expected[@]}" | LC_ALL=C sort >"$work/want"
@@ -307,6 +319,35 @@ else
         diff_pixels=$(compare -metric AE "$work/readme/$pic_name" "$src/$render_pic" null: 2>&1)
         [[ "$diff_pixels" == 0 ]] ||
             fail "$render_pic is not what its example draws ($diff_pixels pixels differ): run scripts/screenshots.sh"
+    fi
+fi
+
+# The module imports from its installed place and answers as the build's.
+if [[ -n "$ext" ]]; then
+    site="$prefix/lib/python3/dist-packages"
+    so="$site/vorn/$ext"
+    [[ "$(stat -c %a "$so" 2>/dev/null)" == 644 ]] || fail "the installed extension's mode is $(stat -c %a "$so" 2>/dev/null), not 644"
+    pyenv=(env -u LD_PRELOAD)
+    preload=$(ldd "$so" | awk '$1 ~ /^libasan\.so/ && $3 ~ /^\// {print $3}')
+    if [[ -n "$preload" ]]; then
+        # A module built with the sanitizers (see tests/python/run_pytest.sh).
+        cxx=$(ldd "$so" | awk '$1 ~ /^libstdc\+\+\.so/ && $3 ~ /^\// {print $3}')
+        pyenv=(env LD_PRELOAD="$preload:$cxx" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+    fi
+    line='import vorn; print(vorn.__file__); print(vorn.squares([3, 3, -3, -3]).tolist())'
+    out=$(cd "$work" && "${pyenv[@]}" PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c "$line" 2>&1)
+    [[ "$out" == "$site/vorn/__init__.py
+[[0, 3, 6, 9], [1, 4, 7, 10], [2, 5, 8, 11]]" ]] || fail "the installed module printed '$out'"
+    # Below a prefix of the administrator's own, python3.X's dist-packages.
+    pyver=$(/usr/bin/python3 -c 'import sys; print(f"{sys.version_info[0]}.{sys.version_info[1]}")')
+    if cmake --install "$build" --prefix "$work/local" --component python >"$work/local.log" 2>&1; then
+        (cd "$work/local" && find . -type f | LC_ALL=C sort) >"$work/local.got"
+        { printf "./lib/python$pyver/dist-packages/vorn/%s\n" __init__.py __init__.pyi py.typed "$ext"
+          printf './share/doc/python3-vorn/%s\n' copyright changelog.gz; } | LC_ALL=C sort >"$work/local.want"
+        diff -u "$work/local.want" "$work/local.got" >/dev/null ||
+            fail "the module below /usr/local-like prefixes: $(cat "$work/local.got")"
+    else
+        fail "cmake --install --component python failed: $(cat "$work/local.log")"
     fi
 fi
 
