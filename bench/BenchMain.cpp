@@ -167,6 +167,34 @@ void Corners(benchmark::State& state, Shape shape, std::size_t n, unsigned threa
     state.counters["half_squares"] = static_cast<double>(halfSquares);
 }
 
+// The list in one block (SearchOptions::oneBlock), as the Python module asks
+// for it: against searchN and search1, what the block costs the search.
+void SearchOneBlock(benchmark::State& state, Shape shape, std::size_t n, unsigned threads)
+{
+    const Case& c = CaseFor(shape, n);
+    SquareList squares;
+    SearchOptions options;
+    options.threads = threads;
+    options.oneBlock = true;
+    bool complete = false;
+    for (auto _ : state) {
+        // As in Search: giving the last list back is not this run's search.
+        state.PauseTiming();
+        squares.clear();
+        state.ResumeTiming();
+        complete = MakeSquareList(c.points, squares, options);
+        benchmark::DoNotOptimize(squares.size());
+    }
+    SetCounters(state, c, squares.size());
+    state.counters["complete"] = complete ? 1 : 0;
+    state.counters["parts"] = static_cast<double>(squares.PartCount());
+    // The block's pages: 16 bytes a square, and the rest of its last page.
+    state.counters["bytes_per_square"] =
+        squares.empty()
+            ? 0
+            : static_cast<double>(squares.SquareBytes()) / static_cast<double>(squares.size());
+}
+
 // vorn-cli squares' work: the search, then every square as a text line into
 // a file.
 void SquaresToFile(benchmark::State& state, Shape shape, std::size_t n)
@@ -348,6 +376,9 @@ void PrintGoals(const Collector& r, const std::vector<std::size_t>& sizes)
     const double poly4 = r.Seconds(Name("searchN", Shape::Polyomino, 4000));
     Goal("polyomino 4k, hash peer / all cores", peer4 > 0 && poly4 > 0 ? peer4 / poly4 : -1, "x",
          ">=", 100);
+    const double block4 = r.Seconds(Name("blockN", Shape::Polyomino, 4000));
+    Goal("polyomino 4k, list in one block / in parts",
+         block4 > 0 && poly4 > 0 ? block4 / poly4 : -1, "x", "<=", 1.05);
     const double maze4 = r.Seconds(Name("searchN", Shape::Maze, 4000));
     const double peerMaze4 = r.Seconds(Name("peer", Shape::Maze, 4000));
     Goal("maze 4k, hash peer / all cores", peerMaze4 > 0 && maze4 > 0 ? peerMaze4 / maze4 : -1, "x",
@@ -527,6 +558,19 @@ int main(int argc, char** argv)
                 ->UseRealTime();
         }
         if (shape == Shape::Polyomino) {
+            for (std::size_t n : SizesOf(shape, sizes)) {
+                if (n > 16000) {
+                    continue;
+                }
+                benchmark::RegisterBenchmark(Name("block1", shape, n).c_str(), SearchOneBlock,
+                                             shape, n, 1u)
+                    ->Unit(ms)
+                    ->UseRealTime();
+                benchmark::RegisterBenchmark(Name("blockN", shape, n).c_str(), SearchOneBlock,
+                                             shape, n, 0u)
+                    ->Unit(ms)
+                    ->UseRealTime();
+            }
             for (std::size_t n : {std::size_t{4000}}) {
                 benchmark::RegisterBenchmark(Name("tofile", shape, n).c_str(), SquaresToFile, shape,
                                              n)

@@ -32,6 +32,15 @@ export MPLBACKEND=Agg
 cache=$(mktemp -d)
 trap 'rm -rf "$cache"' EXIT
 export MPLCONFIGDIR="$cache/matplotlib"
+# Test files named relative to where the script was called from still name
+# them from the temporary folder the tests run in.
+args=()
+for arg in "$@"; do
+    if [[ $arg != -* && -e $arg ]]; then
+        arg=$(realpath "$arg")
+    fi
+    args+=("$arg")
+done
+[[ ${#args[@]} -gt 0 ]] || args=("$here")
 cd "$cache"
-[[ $# -gt 0 ]] || set -- "$here"
-"$python" -m pytest -p no:cacheprovider -q --rootdir="$here" "$@"
+"$python" -m pytest -p no:cacheprovider -q --rootdir="$here" "${args[@]}"

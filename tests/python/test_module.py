@@ -2,10 +2,13 @@
 type stub, the names it exports."""
 
 import ast
+import doctest
 import pathlib
 import pydoc
+import textwrap
 
 import vorn
+from conftest import SOURCE_DIR
 
 
 def test_help_shows_what_the_indexes_index():
@@ -29,3 +32,14 @@ def test_the_stub_names_every_exported_name():
 
 def test_the_readme_line():
     assert vorn.squares([3, 3, -3, -3]).tolist() == [[0, 3, 6, 9], [1, 4, 7, 10], [2, 5, 8, 11]]
+
+
+def test_the_readme_examples():
+    readme = (SOURCE_DIR / "README.md").read_text()
+    section = readme[readme.index("\n## Python\n"):readme.index("\n## Layout\n")]
+    examples = "\n".join(line for line in section.splitlines() if line.startswith("    "))
+    test = doctest.DocTestParser().get_doctest(textwrap.dedent(examples), {}, "README", "README.md", 0)
+    assert test.examples, "the README's Python section shows no example"
+    runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+    runner.run(test)
+    assert runner.failures == 0
