@@ -26,6 +26,21 @@ bool LacetAleatoire(Lacet& pLacet, int n);
 
 namespace vorn {
 
+// The segments a random walk is asked for by the programs that make random
+// loops for scripts (vorn-cli random and hunt, the Python module). The
+// editor's dialog asks for at least 4; below that the walk refuses.
+inline constexpr int kMinWalkSegments = 4;
+// The walk starts over at every dead end, and the chance of an attempt
+// without one falls steeply as loops grow: each 25 more segments take about
+// one and a half to two times as many attempts (a median of 7 thousand at
+// 300 segments, 7 million at 500, 12 million at 520, 16 million at 525).
+// Measured on a 15-core machine shared with other work, the median time of
+// nine seeds on all cores: 300 segments 16 ms, 450 0.8 s, 500 3.8 s, 520
+// 5.3 s, 525 16 s, 530 17 s. 520 is the most measured under ten seconds;
+// beyond it a loop may take minutes. The polyomino loops have their own,
+// far higher, limit.
+inline constexpr int kMaxWalkSegments = 520;
+
 // The walk's own generator: splitmix64, the mix that seeds the attempts,
 // run as a stream (its state steps by the golden ratio, each draw mixes it).
 // Seeding costs nothing, which matters when most attempts last a few dozen

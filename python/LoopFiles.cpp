@@ -93,11 +93,13 @@ std::shared_ptr<Loop> LoadLoop(const py::handle& path)
         if (size < 0) {
             RaiseErrno(EFBIG, path);
         }
-        // Each byte is a segment of at least one lattice point: a file
-        // bigger than the point list could hold is refused unread.
-        if (static_cast<std::size_t>(size) > kMaxLatticePoints) {
-            throw py::value_error("the chain has more than " + std::to_string(kMaxLatticePoints) +
-                                  " lattice points");
+        // vorn-cli's bound on the files it reads, before a byte is read: a
+        // script reads bigger files than the editor opens, but not any file.
+        if (static_cast<unsigned long>(size) > vorn::kCliLoopFileBytes) {
+            throw py::value_error(py::str(path).cast<std::string>() + ": the file has " +
+                                  std::to_string(size) + " bytes, more than the " +
+                                  std::to_string(vorn::kCliLoopFileBytes) +
+                                  " segments (16 MiB) a loop file may have here");
         }
         char* raw = nullptr;
         const bool read = file.GetData(raw, 0, size);

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "diag/CLOG_Main.h"
+#include "loop/LacetAleatoire.h"
+#include "loop/Polyomino.h"
 #include "loop/Trace.h"
 #include "python/Corners.h"
 #include "python/Loop.h"
@@ -199,17 +201,22 @@ PYBIND11_MODULE(_vorn, m)
           py::arg("limit") = py::none(), py::arg("threads") = py::none(),
           py::arg("as_coords") = false);
 
-    m.def("random_loop", &vorn::python::RandomLoop, R"doc(
+    // The bounds in the text are the library's.
+    static const std::string randomLoopDoc = std::string(R"doc(
 random_loop(n, *, method="walk", seed=None, threads=None)
 
 A random loop of n segments, as vorn-cli random makes it, through the update
 as every loop (the closing may add segments to a walk's).
 
 n: the number of segments.
-method: "walk", the editor's random walk, 4 to 500 segments, rarely closed
+method: "walk", the editor's random walk, )doc") +
+                                             std::to_string(vorn::kMinWalkSegments) + " to " +
+                                             std::to_string(vorn::kMaxWalkSegments) +
+                                             R"doc( segments, rarely closed
     and valid; or "polyomino", the boundary of a random polyomino without
     holes, always closed and valid without a closing segment, every segment
-    at most 127 long, for every even n from 4 to 4194304.
+    at most 127 long, for every even n from 4 to )doc" +
+                                             std::to_string(vorn::kMaxPolyominoSegments) + R"doc(.
 seed: 0 to 4294967295; the same seed and method give the same loop on every
     machine. None takes the current time in seconds, as the editor; the
     loop's `seed` tells which.
@@ -219,8 +226,9 @@ threads: threads of the walk's attempts, 1 to 256 (None: VORN_THREADS, else
 
 Ctrl+C stops a long walk (KeyboardInterrupt). Raises ValueError, with
 vorn-cli's messages, for a count the method does not make.
-)doc",
-          py::arg("n"), py::kw_only(), py::arg("method") = "walk", py::arg("seed") = py::none(),
+)doc";
+    m.def("random_loop", &vorn::python::RandomLoop, randomLoopDoc.c_str(), py::arg("n"),
+          py::kw_only(), py::arg("method") = "walk", py::arg("seed") = py::none(),
           py::arg("threads") = py::none());
 
     m.def("load", &vorn::python::LoadLoop, R"doc(

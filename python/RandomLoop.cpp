@@ -25,19 +25,20 @@ std::shared_ptr<Loop> RandomLoop(const py::handle& n, const std::string& method,
     }
     const auto count = static_cast<long long>(
         ReadWhole(n, "n", 0, static_cast<std::uint64_t>(vorn::kMaxPolyominoSegments) * 4));
-    if (count < kMinWalkSegments) {
-        throw py::value_error("n: " + std::to_string(count) + " is below " +
-                              std::to_string(kMinWalkSegments) + ": a random loop has at least " +
-                              std::to_string(kMinWalkSegments) + " segments");
+    // vorn-cli random's bounds and messages.
+    if (count < vorn::kMinWalkSegments) {
+        throw py::value_error(
+            "n: " + std::to_string(count) + " is below " + std::to_string(vorn::kMinWalkSegments) +
+            ": a random loop has at least " + std::to_string(vorn::kMinWalkSegments) + " segments");
     }
     if (count > vorn::kMaxPolyominoSegments) {
         throw py::value_error("n: " + std::to_string(count) + " is above " +
                               std::to_string(vorn::kMaxPolyominoSegments) +
                               ", the most segments a random loop may have");
     }
-    if (walk && count > kMaxWalkSegments) {
+    if (walk && count > vorn::kMaxWalkSegments) {
         throw py::value_error("n: " + std::to_string(count) + " is above " +
-                              std::to_string(kMaxWalkSegments) +
+                              std::to_string(vorn::kMaxWalkSegments) +
                               ", the most segments the walk may have (method='polyomino' makes "
                               "loops of up to " +
                               std::to_string(vorn::kMaxPolyominoSegments) + ")");

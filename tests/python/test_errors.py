@@ -93,7 +93,7 @@ def test_counts_that_are_no_whole_numbers(value):
 
 @pytest.mark.parametrize(
     "n, method",
-    [(3, "walk"), (0, "walk"), (501, "walk"), (7, "polyomino"), (2, "polyomino"), (5000000, "polyomino"),
+    [(3, "walk"), (0, "walk"), (1000, "walk"), (7, "polyomino"), (2, "polyomino"), (5000000, "polyomino"),
      (5000000, "walk")],
 )
 def test_bad_sizes_of_random_loops(cli, n, method):

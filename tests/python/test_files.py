@@ -143,3 +143,17 @@ def test_save_through_a_link_writes_its_target(tmp_path):
     vorn.save(link, [2, 2, -2, -2])
     assert link.is_symlink()
     assert target.read_bytes() == b"\x02\x02\x82\x82"
+
+
+def test_files_too_big_are_refused_before_they_are_read(tmp_path):
+    # vorn-cli's bound: 16 MiB, a segment a byte. The file is sparse.
+    huge = tmp_path / "huge.qv"
+    with open(huge, "wb") as f:
+        f.truncate((16 << 20) + 1)
+    with pytest.raises(ValueError, match="more than the 16777216 segments"):
+        vorn.load(huge)
+    # Bytes whose lengths add up to more lattice points than a loop may have.
+    long = tmp_path / "long.qv"
+    long.write_bytes(b"\x7f" * 300_000)
+    with pytest.raises(ValueError, match="more than 33554432 lattice points"):
+        vorn.load(long)
