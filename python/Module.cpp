@@ -143,10 +143,14 @@ PYBIND11_MODULE(_vorn, m)
     CLOG::DisableFile();
 
     m.doc() = kModuleDoc;
+    // Each docstring begins with its call as Python writes it; pybind11's
+    // own signature lines would name C++ types.
+    py::options options;
+    options.disable_function_signatures();
 
     py::class_<Loop, std::shared_ptr<Loop>>(m, "Loop", kLoopDoc)
         .def(py::init([](const py::handle& lengths) { return vorn::python::MakeLoop(lengths); }),
-             py::arg("lengths"))
+             py::arg("lengths"), "Loop(lengths): the chain of `lengths` after the editor's update.")
         .def_property_readonly(
             "lengths",
             [](const py::object& self) {
@@ -196,6 +200,8 @@ PYBIND11_MODULE(_vorn, m)
         .def("__repr__", &Repr);
 
     py::module_::import("numpy");
+    // The classes are the package's: vorn.Loop, not vorn._vorn.Loop.
+    m.attr("Loop").attr("__module__") = "vorn";
 
     m.def("squares", &vorn::python::Squares, kSquaresDoc, py::arg("loop_or_lengths"), py::kw_only(),
           py::arg("limit") = py::none(), py::arg("threads") = py::none(),
@@ -260,6 +266,7 @@ written (a read-only file or folder, a missing folder, a full disk).
           py::arg("path"), py::arg("loop_or_lengths"));
 
     vorn::python::BindCorners(m);
+    m.attr("Corners").attr("__module__") = "vorn";
     m.def("corners", &vorn::python::Corners, R"doc(
 corners(loop_or_lengths, *, threads=None)
 
