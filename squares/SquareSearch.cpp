@@ -676,8 +676,9 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
 
     auto runChunks = [&](bool caller) {
         // The squares of one chunk gather here, then move into a part of
-        // their exact size: the list holds no spare room, and the copy is
-        // made by each thread of its own chunks while they are warm.
+        // their exact size (or into their place in the one block): the list
+        // holds no spare room, and the copy is made by each thread of its
+        // own chunks while they are warm.
         std::vector<SquareRanks> scratch;
         Search::Cursor cursor;
         try {
