@@ -1,6 +1,7 @@
 #include "squares/SquareList.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -66,6 +67,43 @@ void SquareList::FromSquares(const CSQ* first, const CSQ* last)
 void SquareList::Assign(std::shared_ptr<const std::vector<CP>> points,
                         std::vector<std::vector<SquareRanks>>&& parts)
 {
+    // A sparse loop's search leaves many parts of a few squares each, whose
+    // bookkeeping (a few dozen bytes a part) would cost more than their
+    // squares: runs of such parts are joined, each run into one part of its
+    // exact size. Bigger parts are kept as they are, so the copy stays small
+    // (at most kSmallPart squares a part).
+    constexpr std::size_t kSmallPart = 256;
+    constexpr std::size_t kJoinedPart = std::size_t{1} << 16;
+    std::vector<std::vector<SquareRanks>> kept;
+    kept.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size();) {
+        if (parts[i].empty()) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i, total = 0;
+        while (j < parts.size() && parts[j].size() < kSmallPart &&
+               total + parts[j].size() <= kJoinedPart) {
+            total += parts[j].size();
+            ++j;
+        }
+        if (j - i < 2) {
+            kept.push_back(std::move(parts[i]));
+            i = std::max(j, i + 1);
+            continue;
+        }
+        std::vector<SquareRanks> joined;
+        joined.reserve(total);
+        for (; i < j; ++i) {
+            joined.insert(joined.end(), parts[i].begin(), parts[i].end());
+            std::vector<SquareRanks>().swap(parts[i]);
+        }
+        if (!joined.empty()) {
+            kept.push_back(std::move(joined));
+        }
+    }
+    parts.clear();
+
     points_ = points ? std::move(points) : NoPoints();
     parts_.clear();
     block_.reset();
@@ -73,21 +111,18 @@ void SquareList::Assign(std::shared_ptr<const std::vector<CP>> points,
     starts_.clear();
     size_ = 0;
     // Exactly the room the parts take: the list keeps no spare room.
-    const auto filled = static_cast<std::size_t>(
-        std::count_if(parts.begin(), parts.end(), [](const auto& part) { return !part.empty(); }));
-    parts_.reserve(filled);
-    views_.reserve(filled);
-    starts_.reserve(filled);
-    for (std::vector<SquareRanks>& part : parts) {
-        if (part.empty()) {
-            continue;
-        }
+    std::vector<std::vector<SquareRanks>>().swap(parts_);
+    std::vector<std::span<const SquareRanks>>().swap(views_);
+    std::vector<std::size_t>().swap(starts_);
+    parts_.reserve(kept.size());
+    views_.reserve(kept.size());
+    starts_.reserve(kept.size());
+    for (std::vector<SquareRanks>& part : kept) {
         starts_.push_back(size_);
         size_ += part.size();
         parts_.push_back(std::move(part));
         views_.emplace_back(parts_.back());
     }
-    parts.clear();
 }
 
 void SquareList::Assign(std::shared_ptr<const std::vector<CP>> points,
@@ -137,6 +172,18 @@ std::size_t SquareList::SquareBytes() const
     std::size_t bytes = parts_.capacity() * sizeof(parts_[0]) +
                         views_.capacity() * sizeof(views_[0]) +
                         starts_.capacity() * sizeof(std::size_t);
+    for (const std::vector<SquareRanks>& part : parts_) {
+        bytes += part.capacity() * sizeof(SquareRanks);
+    }
+    if (block_ != nullptr) {
+        bytes += block_->Bytes();
+    }
+    return bytes;
+}
+
+std::size_t SquareList::StorageBytes() const
+{
+    std::size_t bytes = 0;
     for (const std::vector<SquareRanks>& part : parts_) {
         bytes += part.capacity() * sizeof(SquareRanks);
     }

@@ -83,8 +83,11 @@ public:
     void clear();
     void swap(SquareList& other) noexcept;
 
-    // Bytes held for the squares themselves (not the table of points).
+    // Bytes held for the squares (not the table of points): their parts'
+    // storage and the parts' bookkeeping.
     std::size_t SquareBytes() const;
+    // Of those, the parts' storage alone.
+    std::size_t StorageBytes() const;
 
     std::vector<CSQ> ToVector() const;
 

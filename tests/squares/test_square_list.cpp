@@ -113,6 +113,45 @@ TEST(SquareList, PartsReadAsOneList)
     EXPECT_LE(parted.SquareBytes(), parted.size() * 16 + parted.PartCount() * 64);
 }
 
+// Runs of parts of fewer than 256 squares are joined, each run into one part
+// of its exact size; bigger parts stay as they are; the order is kept.
+TEST(SquareList, SmallPartsAreJoinedInOrder)
+{
+    const std::vector<std::size_t> sizes = {3, 5, 300, 1, 2, 0, 7, 256, 255, 255, 4};
+    const std::vector<std::size_t> joined = {8, 300, 10, 256, 514};
+    auto points = std::make_shared<std::vector<CP>>();
+    for (int i = 0; i < 4; ++i) {
+        points->emplace_back(i, i * i);
+    }
+    std::vector<std::vector<SquareRanks>> parts;
+    std::vector<SquareRanks> all;
+    std::uint32_t n = 0;
+    for (std::size_t size : sizes) {
+        std::vector<SquareRanks> part;
+        for (std::size_t k = 0; k < size; ++k, ++n) {
+            part.push_back(SquareRanks{n % 4, (n / 4) % 4, (n / 16) % 4, (n / 64) % 4});
+        }
+        all.insert(all.end(), part.begin(), part.end());
+        part.shrink_to_fit();  // as the search hands its parts over
+        parts.push_back(std::move(part));
+    }
+    SquareList list;
+    list.Assign(points, std::move(parts));
+    ASSERT_EQ(list.size(), all.size());
+    ASSERT_EQ(list.PartCount(), joined.size());
+    for (std::size_t k = 0; k < joined.size(); ++k) {
+        EXPECT_EQ(list.Part(k).size(), joined[k]) << k;
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const SquareRanks r = list.RanksAt(i);
+        ASSERT_EQ((std::vector<std::uint32_t>{r.A, r.B, r.C, r.D}),
+                  (std::vector<std::uint32_t>{all[i].A, all[i].B, all[i].C, all[i].D}))
+            << i;
+    }
+    EXPECT_EQ(list.StorageBytes(), all.size() * sizeof(SquareRanks));
+    EXPECT_GT(list.SquareBytes(), list.StorageBytes());
+}
+
 // More squares than the editor's bound, and the list has every one of them:
 // the serpentine through the 126 x 126 points of its box has 21,002,625.
 TEST(SquareList, HoldsMoreThanTwoToTheTwentyFourSquares)
