@@ -502,6 +502,9 @@ HWND GetDesktopWindow();
 
 // ---------------------------------------------------------------- messages and queue
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Queues a message for the window. The one call of the layer that any thread
+// may make: a worker tells a window that its work is done this way, and the
+// message is delivered on the user-interface thread.
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);

@@ -86,6 +86,8 @@ void hostActivatedWindow(HWND hwnd);
 bool paintWindow(HWND hwnd);
 // True when the window has an invalid part waiting to be painted.
 bool needsPaint(HWND hwnd);
+// True when some shown window in view waits to be painted.
+bool anyPaintDue();
 
 // The user asked to close a window (close box): WM_SYSCOMMAND SC_CLOSE, which
 // DefWindowProcA turns into WM_CLOSE. Ignored while input to it is blocked.

@@ -119,6 +119,11 @@ public:
     // mirror the whole bar of `hwnd` again (the core offers the menu tree).
     virtual void menuBarChanged(HWND hwnd) = 0;
 
+    // Called from another thread after it posted a message: the toolkit's
+    // loop, when it waits, must wake up and let the layer take it. Must be
+    // safe to call from any thread.
+    virtual void wakeFromAnyThread() {}
+
     // The mouse position in screen coordinates.
     virtual POINT cursorPos() = 0;
 

@@ -103,7 +103,8 @@ struct Window {
     // Painting
     bool invalid = false;
     bool erase = false;
-    RECT invalidRect{};  // union of invalidated parts, client coordinates
+    bool heldOutOfView = false;  // invalid, but nothing of it can be seen
+    RECT invalidRect{};          // union of invalidated parts, client coordinates
     bool painting = false;
 
     // Life

@@ -1130,8 +1130,13 @@ LRESULT DefMDIChildProcA(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
             }
             return 0;
         case WM_SETTEXT: {
+            // The same title again (a document marks itself modified at
+            // every change of its loop) changes no menu and no caption.
+            const Window* w = findWindow(child);
+            const char* text = reinterpret_cast<const char*>(lParam);
+            const bool same = w != nullptr && w->title == (text != nullptr ? text : "");
             LRESULT r = DefWindowProcA(child, msg, wParam, lParam);
-            if (auto again = clientOfChild(child)) {
+            if (auto again = clientOfChild(child); again && !same) {
                 refreshWindowList(*again);
                 updateFrameTitle(*again);
             }

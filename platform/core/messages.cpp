@@ -5,6 +5,9 @@
 #include "platform/core/state.h"
 
 #include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace vorn::platform {
 namespace {
@@ -22,6 +25,43 @@ constexpr int kMaxSendDepth = 400;
 constexpr int kFailuresBeforeQuit = 3;
 
 int g_failuresInARow = 0;
+
+// Messages posted from other threads wait here, behind a lock, until the
+// user-interface thread takes them into its queue.
+struct CrossThread {
+    std::mutex lock;
+    std::vector<MSG> posted;
+};
+
+CrossThread& crossThread()
+{
+    static CrossThread c;
+    return c;
+}
+
+bool onUiThread()
+{
+    return std::this_thread::get_id() == state().uiThread;
+}
+
+void takeCrossThreadMessages()
+{
+    CrossThread& c = crossThread();
+    std::vector<MSG> taken;
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+        if (c.posted.empty()) {
+            return;
+        }
+        taken.swap(c.posted);
+    }
+    for (const MSG& m : taken) {
+        detail::QueuedMessage q;
+        q.msg = m;
+        q.msg.time = GetTickCount();
+        state().queue.push_back(q);
+    }
+}
 
 struct DepthGuard {
     DepthGuard() { ++state().sendDepth; }
@@ -104,6 +144,7 @@ Got retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, 
     bool exhausted = false;
     for (;;) {
         detail::collectGraveyard();
+        takeCrossThreadMessages();
         bool consumed = false;
         for (auto it = s.queue.begin(); it != s.queue.end();) {
             if (undeliverable(it->msg)) {
@@ -431,13 +472,17 @@ namespace detail {
 void resetMessages()
 {
     CoreState& s = state();
+    {
+        std::lock_guard<std::mutex> guard(crossThread().lock);
+        crossThread().posted.clear();
+    }
     s.queue.clear();
     s.quitPosted = false;
     s.quitCode = 0;
     s.recent.clear();
     s.paintDeferred.clear();
     s.paintCandidates.clear();
-    s.outOfView.clear();
+    s.outOfView = 0;
     s.keys = 0;
     s.modalStack.clear();
     g_failuresInARow = 0;
@@ -456,6 +501,17 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (!onUiThread()) {
+        // No window record is read here: whether the window still exists is
+        // seen when the message is taken.
+        {
+            CrossThread& c = crossThread();
+            std::lock_guard<std::mutex> guard(c.lock);
+            c.posted.push_back(MSG{hwnd, msg, wParam, lParam, 0, POINT{0, 0}});
+        }
+        activeHost().wakeFromAnyThread();
+        return TRUE;
+    }
     return postMessage(hwnd, msg, wParam, lParam, state().keys) ? TRUE : FALSE;
 }
 

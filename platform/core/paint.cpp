@@ -46,16 +46,21 @@ bool invalidateWindow(HWND hwnd, const RECT* rect, bool erase)
     detail::CoreState& s = detail::state();
     // Asked for again: a window that had answered WM_PAINT without painting
     // is no longer held back.
-    s.paintDeferred.erase(detail::key(hwnd));
+    if (!s.paintDeferred.empty()) {
+        s.paintDeferred.erase(detail::key(hwnd));
+    }
     if (w->visible && !detail::inView(*w)) {
         // Nothing of it can be seen: it keeps its invalid part and paints
         // once it comes into view, so that a loop's segment windows far off
         // the screen cost no painting.
-        s.paintCandidates.erase(detail::key(hwnd));
-        s.outOfView.insert(detail::key(hwnd));
+        if (!w->heldOutOfView) {
+            s.paintCandidates.erase(detail::key(hwnd));
+            w->heldOutOfView = true;
+            ++s.outOfView;
+        }
         return true;
     }
-    s.outOfView.erase(detail::key(hwnd));
+    detail::releaseOutOfView(*w);
     if (w->visible) {
         s.paintCandidates.insert(detail::key(hwnd));
     }
@@ -65,32 +70,43 @@ bool invalidateWindow(HWND hwnd, const RECT* rect, bool erase)
 
 namespace detail {
 
+void releaseOutOfView(Window& w)
+{
+    if (w.heldOutOfView) {
+        w.heldOutOfView = false;
+        --state().outOfView;
+    }
+}
+
+namespace {
+// The held windows of the tree under `w` (itself included) now in view.
+void collectInView(const Window* w, std::vector<HWND>& due)
+{
+    if (w->heldOutOfView && inView(*w)) {
+        due.push_back(w->hwnd);
+    }
+    for (const Window* c = w->children.top; c != nullptr; c = c->below) {
+        collectInView(c, due);
+    }
+}
+}  // namespace
+
 void recheckOutOfView(HWND hwnd)
 {
     CoreState& s = state();
-    if (s.outOfView.empty()) {
+    if (s.outOfView == 0) {
         return;
     }
-    std::vector<HWND> due;
     const Window* moved = findWindow(hwnd);
     if (moved == nullptr) {
         return;
     }
-    if (moved->children.count == 0) {
-        if (s.outOfView.count(key(hwnd)) != 0 && inView(*moved)) {
-            due.push_back(hwnd);
-        }
-    } else {
-        for (std::uintptr_t k : s.outOfView) {
-            const HWND h = reinterpret_cast<HWND>(k);
-            const Window* w = findWindow(h);
-            if (w != nullptr && isSelfOrDescendant(hwnd, h) && inView(*w)) {
-                due.push_back(h);
-            }
-        }
-    }
+    std::vector<HWND> due;
+    collectInView(moved, due);
     for (HWND h : due) {
-        s.outOfView.erase(key(h));
+        if (Window* w = findWindow(h)) {
+            releaseOutOfView(*w);
+        }
         if (Window* w = findWindow(h); w != nullptr && w->invalid) {
             if (w->visible) {
                 s.paintCandidates.insert(key(h));
@@ -116,11 +132,20 @@ bool paintWindow(HWND hwnd)
     return true;
 }
 
+bool anyPaintDue()
+{
+    for (std::uintptr_t k : detail::state().paintCandidates) {
+        if (needsPaint(reinterpret_cast<HWND>(k))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool needsPaint(HWND hwnd)
 {
     Window* w = findWindow(hwnd);
-    return w != nullptr && w->invalid && IsWindowVisible(hwnd) &&
-           detail::state().outOfView.count(detail::key(hwnd)) == 0;
+    return w != nullptr && w->invalid && !w->heldOutOfView && IsWindowVisible(hwnd);
 }
 
 }  // namespace vorn::platform
@@ -186,7 +211,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     w->erase = false;
     w->painting = true;
     detail::state().paintCandidates.erase(detail::key(hwnd));
-    detail::state().outOfView.erase(detail::key(hwnd));
+    detail::releaseOutOfView(*w);
     if (erase) {
         ps->fErase = sendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
         if (findWindow(hwnd) == nullptr) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <memory_resource>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -25,23 +26,78 @@ struct RetrievedMessage {
     KeyState keys = 0;
 };
 
+// Live window records by handle number, found without hashing: numbers are
+// handed out in order and never again, so a table from the oldest number in
+// use answers with one index. Windows that outlive many younger ones (a
+// frame, under which loops of 65,536 segment windows come and go) move to a
+// map when the table drops a front part that has mostly died.
+struct HandleTable {
+    std::uintptr_t base = 0;
+    std::vector<Window*> recent;
+    std::size_t recentLive = 0;
+    std::unordered_map<std::uintptr_t, Window*> older;
+
+    Window* find(std::uintptr_t k) const
+    {
+        if (k >= base && k - base < recent.size()) {
+            return recent[k - base];
+        }
+        auto it = older.find(k);
+        return it == older.end() ? nullptr : it->second;
+    }
+    void insert(std::uintptr_t k, Window* w)
+    {
+        if (recent.empty() && recentLive == 0) {
+            base = k;
+        }
+        if (k < base) {
+            older[k] = w;
+            return;
+        }
+        if (k - base >= recent.size()) {
+            recent.resize(k - base + 1, nullptr);
+        }
+        recent[k - base] = w;
+        ++recentLive;
+    }
+    void erase(std::uintptr_t k)
+    {
+        if (k >= base && k - base < recent.size()) {
+            if (recent[k - base] != nullptr) {
+                recent[k - base] = nullptr;
+                --recentLive;
+            }
+            if (recent.size() >= 4096 && recentLive * 4 < recent.size()) {
+                dropFront();
+            }
+            return;
+        }
+        older.erase(k);
+    }
+    // The first half of the table goes; its live windows move to the map.
+    void dropFront()
+    {
+        const std::size_t half = recent.size() / 2;
+        for (std::size_t i = 0; i < half; ++i) {
+            if (recent[i] != nullptr) {
+                older[base + i] = recent[i];
+                --recentLive;
+            }
+        }
+        recent.erase(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(half));
+        base += half;
+    }
+};
+
 struct CoreState {
+    // The thread that first used the window manager: the user-interface
+    // thread, the only one that touches windows.
+    std::thread::id uiThread = std::this_thread::get_id();
+
     // Windows, by handle number. Numbers are never reused, even across resets.
     std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows;
-    // The records found last, by handle number: a call on a window mostly
-    // asks for the same few records several times in a row (a move looks
-    // the window up for the rectangle, the repaint, the host and each
-    // message, and its parents for the coordinates), and a big loop's
-    // thousands of windows would make each of those a miss in the map.
-    // Forgotten when the record leaves the map.
-    struct FoundRecord {
-        std::uintptr_t key = 0;
-        Window* window = nullptr;
-    };
-    static constexpr std::size_t kFoundKept = 4;
-    FoundRecord found[kFoundKept];
-    std::size_t foundNext = 0;
-    ZOrder topLevel;  // z-order, top first
+    HandleTable byHandle;  // the same live records, for lookups
+    ZOrder topLevel;       // z-order, top first
     std::vector<std::unique_ptr<Window>> graveyard;
     std::uintptr_t nextHandle = 0x10000;
     HWND desktop = nullptr;
@@ -70,9 +126,10 @@ struct CoreState {
     std::pmr::unsynchronized_pool_resource paintPool;
     std::pmr::set<std::uintptr_t> paintCandidates{&paintPool};
     // Invalid windows that lie wholly outside their parents' client areas
-    // (a segment window far off the visible part of its loop): they are not
-    // painted until a move or a resize brings them into view.
-    std::unordered_set<std::uintptr_t> outOfView;
+    // (a segment window far off the visible part of its loop) are not
+    // painted until a move or a resize brings them into view; each carries
+    // the flag Window::heldOutOfView, and this counts them.
+    std::size_t outOfView = 0;
     KeyState keys = 0;
     int sendDepth = 0;
 
@@ -125,6 +182,8 @@ bool inView(const Window& w);
 // back out of view (it and its descendants) that have come into view are
 // due a paint again.
 void recheckOutOfView(HWND hwnd);
+// The window is no longer held out of view (painted, or in view again).
+void releaseOutOfView(Window& w);
 
 // Geometry and visibility changes shared by the window calls and the host.
 void applyRect(HWND hwnd, const RECT& r, bool repaint, bool tellHost);

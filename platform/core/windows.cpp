@@ -125,20 +125,8 @@ Window* findWindow(HWND hwnd)
     if (hwnd == nullptr) {
         return nullptr;
     }
-    detail::CoreState& s = state();
-    const std::uintptr_t k = key(hwnd);
-    for (const detail::CoreState::FoundRecord& f : s.found) {
-        if (f.key == k) {
-            return f.window->destroyed ? nullptr : f.window;
-        }
-    }
-    auto it = s.windows.find(k);
-    if (it == s.windows.end()) {
-        return nullptr;
-    }
-    s.found[s.foundNext] = {k, it->second.get()};
-    s.foundNext = (s.foundNext + 1) % detail::CoreState::kFoundKept;
-    return it->second->destroyed ? nullptr : it->second.get();
+    Window* w = state().byHandle.find(key(hwnd));
+    return (w == nullptr || w->destroyed) ? nullptr : w;
 }
 
 Window* windowOrError(HWND hwnd)
@@ -168,6 +156,7 @@ HWND desktopWindow()
         w->style = WS_VISIBLE | WS_POPUP;
         w->created = true;
         s.desktop = w->hwnd;
+        s.byHandle.insert(key(w->hwnd), w.get());
         s.windows.emplace(key(w->hwnd), std::move(w));
     }
     return s.desktop;
@@ -583,14 +572,10 @@ void finishRecord(HWND hwnd)
     }
     s.paintDeferred.erase(key(hwnd));
     s.paintCandidates.erase(key(hwnd));
-    s.outOfView.erase(key(hwnd));
+    detail::releaseOutOfView(*w);
     std::unique_ptr<Window> rec = std::move(it->second);
     s.windows.erase(it);
-    for (detail::CoreState::FoundRecord& f : s.found) {
-        if (f.key == key(hwnd)) {
-            f = {};
-        }
-    }
+    s.byHandle.erase(key(hwnd));
     // A dead record is kept for a while in case a caller up the stack still
     // points at it; thousands of destructions later nobody can.
     rec->classData.reset();
@@ -724,6 +709,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     rec->instance = instance;
     rec->extra.assign(static_cast<std::size_t>(cls->wndExtra), 0);
     Window* created = rec.get();
+    s.byHandle.insert(key(hwnd), created);
     s.windows.emplace(key(hwnd), std::move(rec));
     if (parentHwnd != nullptr) {
         findWindow(parentHwnd)->children.pushTop(created);
@@ -1390,8 +1376,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         case WM_SETTEXT: {
             const char* text = reinterpret_cast<const char*>(lParam);
-            w->title = text != nullptr ? text : "";
-            notifyWindowChanged(hwnd);
+            const std::string_view wanted = text != nullptr ? text : "";
+            if (w->title != wanted) {
+                w->title = wanted;
+                notifyWindowChanged(hwnd);
+            }
             return TRUE;
         }
         case WM_GETTEXT:
