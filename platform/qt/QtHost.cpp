@@ -190,12 +190,20 @@ QtHost::~QtHost()
 
 QtHost::Mirror* QtHost::mirror(HWND hwnd)
 {
+    // The layer keeps the mirror of a live window in its record: found at
+    // once, with no lookup among tens of thousands of mirrors.
+    if (auto* m = static_cast<Mirror*>(hostDataOf(hwnd))) {
+        return m;
+    }
     auto it = mirrors_.find(hwnd);
     return it == mirrors_.end() ? nullptr : &it->second;
 }
 
 const QtHost::Mirror* QtHost::mirror(HWND hwnd) const
 {
+    if (auto* m = static_cast<const Mirror*>(hostDataOf(hwnd))) {
+        return m;
+    }
     auto it = mirrors_.find(hwnd);
     return it == mirrors_.end() ? nullptr : &it->second;
 }
@@ -282,6 +290,7 @@ void QtHost::windowCreated(const WindowState& state)
             auto* w = new MdiArea(*this, state.hwnd, container);
             m.outer = w;
             m.childContainer = w;
+            mdiClients_.push_back(state.hwnd);
             break;
         }
         case Kind::MdiChild: {
@@ -491,7 +500,8 @@ void QtHost::apply(const WindowState& state, bool zOrderChanged, bool withInsets
     if (m->kind != Kind::Frame && m->kind != Kind::Dialog && m->kind != Kind::MdiChild) {
         containerFor(m->parent, &offset, &ancestorsShown);
     }
-    const bool visible = state.visible && ancestorsShown;
+    const bool visible =
+        state.visible && ancestorsShown && (m->kind != Kind::MdiChild || m->presented);
     const QRect want = toQRect(state.rect).translated(offset);
     if (placeByRect && w->geometry() != want) {
         w->setGeometry(want);
@@ -658,6 +668,7 @@ void QtHost::windowDestroyed(HWND hwnd)
     }
     Mirror m = std::move(it->second);
     mirrors_.erase(it);
+    mdiClients_.erase(std::remove(mdiClients_.begin(), mdiClients_.end(), hwnd), mdiClients_.end());
     // Its place in the list of pending paints is skipped when it comes.
     pendingSet_.erase(hwnd);
     refusedPaint_.erase(hwnd);
@@ -730,9 +741,21 @@ void QtHost::userMovedWindow(HWND hwnd, const QRect& rect)
 
 void QtHost::clientGeometryChanged(HWND hwnd)
 {
-    if (Mirror* m = mirror(hwnd);
-        m && (m->kind == Kind::Frame || m->kind == Kind::MdiChild || m->kind == Kind::MdiClient)) {
+    Mirror* m = mirror(hwnd);
+    if (m != nullptr &&
+        (m->kind == Kind::Frame || m->kind == Kind::MdiChild || m->kind == Kind::MdiClient)) {
         updateInsets(hwnd);
+    }
+}
+
+void QtHost::clientExposed(HWND hwnd)
+{
+    // The widget shows more than its image held (a document that Qt lays
+    // out only when it first shows it, after its first painting): the
+    // layer paints it again, all of it.
+    if (mirror(hwnd) != nullptr) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        wake();
     }
 }
 
@@ -928,6 +951,13 @@ void QtHost::commitDrawing(HWND hwnd, DisplayList&& drawing, const RECT* painted
 
 void QtHost::present(HWND hwnd)
 {
+    if (Mirror* m = mirror(hwnd); m != nullptr && m->kind == Kind::MdiChild && !m->presented) {
+        m->presented = true;
+        const WindowState now = queryWindowState(hwnd);
+        if (now.hwnd != nullptr) {
+            apply(now, false);
+        }
+    }
     // A paint refused while the window was painting itself can run now.
     if (refusedPaint_.erase(hwnd) != 0 && needsPaint(hwnd)) {
         schedulePaint(hwnd);
@@ -1291,11 +1321,13 @@ void QtHost::syncFocus()
     }
     // The document Qt shows as active is the one the layer made active,
     // whatever Qt chose when another one went away.
-    for (auto& [hwnd, mm] : mirrors_) {
-        if (mm.kind != Kind::MdiClient || mm.outer == nullptr) {
+    // (Only the MDI clients: a big loop has tens of thousands of mirrors.)
+    for (HWND hwnd : mdiClients_) {
+        const Mirror* client = mirror(hwnd);
+        if (client == nullptr || client->outer == nullptr) {
             continue;
         }
-        auto* area = static_cast<QMdiArea*>(mm.outer.data());
+        auto* area = static_cast<QMdiArea*>(client->outer.data());
         const Mirror* active = mirror(mdiActiveChild(hwnd));
         auto* sub =
             active != nullptr ? qobject_cast<QMdiSubWindow*>(active->outer.data()) : nullptr;
@@ -1799,6 +1831,14 @@ FileDialogAnswer QtHost::fileDialog(const FileDialogRequest& request)
     answer.chosen = true;
     answer.path.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
     return answer;
+}
+
+void QtHost::wakeFromAnyThread()
+{
+    // Queued to the host's own thread, where the layer then takes what was
+    // posted; Qt's posting is safe from any thread.
+    QMetaObject::invokeMethod(
+        this, [this] { wake(); }, Qt::QueuedConnection);
 }
 
 POINT QtHost::cursorPos()

@@ -65,6 +65,7 @@ public:
     FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
     void menuBarChanged(HWND hwnd) override;
     POINT cursorPos() override;
+    void wakeFromAnyThread() override;
     RECT workArea() override;
     void menuTrackingChanged(HWND hwnd) override;
     void beep() override;
@@ -99,6 +100,8 @@ public:
     void endQuietChange() { --applying_; }
     void userMovedWindow(HWND hwnd, const QRect& rect);
     void clientGeometryChanged(HWND hwnd);
+    // A client widget grew past the image it had been painted into.
+    void clientExposed(HWND hwnd);
     void userClosed(HWND hwnd);
     void userActivated(HWND hwnd);
     void mouseInput(HWND hwnd, QMouseEvent* event, UINT message);
@@ -138,6 +141,9 @@ private:
         bool visible = false;
         DisplayList drawing;
         int children = 0;  // mirrored children
+        // A document is shown once its first painting has ended, never half
+        // drawn (a big loop's first painting makes its many windows).
+        bool presented = false;
     };
     // Commands a plain child keeps at most before it is painted anew whole.
     static constexpr std::size_t kMaxRecordedOps = 4096;
@@ -191,6 +197,7 @@ private:
     void wake() { woke_ = true; }
 
     std::unordered_map<HWND, Mirror> mirrors_;
+    std::vector<HWND> mdiClients_;  // the mirrors of kind MdiClient
     std::vector<HWND> pendingPaint_;
     std::unordered_set<HWND> pendingSet_;  // the same windows, to find them at once
     // Holders with part of their picture to compose again.

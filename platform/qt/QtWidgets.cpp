@@ -127,7 +127,12 @@ void ClientWidget::paintEvent(QPaintEvent* event)
 
 void ClientWidget::resizeEvent(QResizeEvent*)
 {
+    const QSize before = backing_.size();
     backing();
+    if (!backing_.isNull() && !before.isEmpty() &&
+        (width() > before.width() || height() > before.height())) {
+        host_.clientExposed(hwnd_);
+    }
     host_.clientGeometryChanged(hwnd_);
 }
 

@@ -13,8 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRegion>
+#include <QToolButton>
 #include <QWidget>
 
 namespace vorn::platform::qt {

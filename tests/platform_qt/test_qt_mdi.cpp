@@ -64,12 +64,17 @@ protected:
         area_ = qobject_cast<QMdiArea*>(host().widgetFor(g_client));
         ASSERT_NE(area_, nullptr);
     }
-    HWND create(const char* title)
+    HWND create(const char* title, const char* className = "QtTestDoc", SIZE size = {0, 0})
     {
         MDICREATESTRUCTA mcs{};
-        mcs.szClass = "QtTestDoc";
+        mcs.szClass = className;
         mcs.szTitle = title;
         mcs.x = mcs.y = mcs.cx = mcs.cy = CW_USEDEFAULT;
+        if (size.cx > 0) {
+            mcs.x = mcs.y = 0;
+            mcs.cx = size.cx;
+            mcs.cy = size.cy;
+        }
         return reinterpret_cast<HWND>(
             SendMessageA(g_client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
     }
@@ -105,6 +110,43 @@ TEST_F(QtMdiTest, ClientAreaIsTheSubwindowsInsideAndKnownFromTheStart)
     // No size before the window exists for its procedure.
     ASSERT_FALSE(g_docMessages.empty());
     EXPECT_EQ(g_docMessages.front(), static_cast<UINT>(WM_NCCREATE));
+}
+
+TEST_F(QtMdiTest, ADocumentAppearsOnceItsFirstPaintingIsDoneAndWhole)
+{
+    // Grey, not the white that a widget's new room starts with.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = docProc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_SCROLLBAR + 1));
+    wc.lpszClassName = "QtTestGreyDoc";
+    RegisterClassA(&wc);
+    // Bigger than Qt lays out a subwindow that it has not shown yet.
+    MoveWindow(frame_, 0, 0, 900, 700, TRUE);
+    pump();
+    HWND third = create("Nouveau 3", "QtTestGreyDoc", SIZE{800, 560});
+    ASSERT_NE(third, nullptr);
+    // Created, not yet painted: the layer has it shown, the screen not yet
+    // (a big loop's first painting makes its many windows).
+    EXPECT_TRUE(IsWindowVisible(third));
+    EXPECT_FALSE(sub(third)->isVisible());
+    pump();
+    EXPECT_TRUE(sub(third)->isVisible());
+    // Laid out by Qt only as it showed, the client is painted all over: no
+    // part of it is left without the document's background.
+    const QImage image = host().grabClient(third).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    RECT client;
+    ASSERT_TRUE(GetClientRect(third, &client));
+    EXPECT_EQ(image.size(), QSize(client.right, client.bottom));
+    const QRgb background = image.pixel(0, 0);
+    int other = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            other += image.pixel(x, y) != background;
+        }
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(QColor(background), QColor(200, 200, 200)) << "COLOR_SCROLLBAR";
 }
 
 TEST_F(QtMdiTest, ClickInADocumentActivatesItInTheLayer)
