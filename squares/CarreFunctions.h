@@ -117,6 +117,14 @@ WalkStatus ListLatticePoints(const std::vector<int>& lengths, std::vector<CP>& p
 // (1 plus the sum of |length|), computed without overflow.
 std::uint64_t CountLatticePoints(const std::vector<int>& lengths);
 
+// The hits and validity of ListLatticePoints without its points: each
+// segment is tested against the segments before it in a grid of the box, so
+// that the cost follows the segments, not their points (a chain of 65,536
+// long segments has millions of points). Same answers and status as
+// ListLatticePoints.
+WalkStatus ListHitSegments(const std::vector<int>& lengths, std::vector<std::size_t>& hitSegments,
+                           bool& valid, std::size_t maxPoints = kMaxLatticePoints);
+
 // How the search looks up the points. Every method gives the same list; the
 // automatic choice is the fastest that fits the points' bounding box, and
 // the others are there to be compared with it. A method that does not fit

@@ -1,6 +1,7 @@
 // The fast walk of a chain: the same point array, hits and validity as the
-// literal walk over LineHit and AddLinePoints, with a bitmap (or a hash) of
-// the points seen so far instead of a scan of the array for every step.
+// literal walk over LineHit and AddLinePoints, with a bitmap (dense, or in
+// tiles over a box too big for it) of the points seen so far instead of a
+// scan of the array for every step.
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -10,8 +11,7 @@
 
 using vorn::squares_detail::Bitmap;
 using vorn::squares_detail::Box;
-using vorn::squares_detail::PackPoint;
-using vorn::squares_detail::PointHash;
+using vorn::squares_detail::TiledBitmap;
 
 std::uint64_t CountLatticePoints(const std::vector<int>& lengths)
 {
@@ -108,10 +108,10 @@ WalkStatus ListLatticePoints(const std::vector<int>& lengths, std::vector<CP>& p
                 return was;
             });
         } else {
-            PointHash seen(static_cast<std::size_t>(count));
-            seen.Insert(PackPoint(0, 0), 0);
+            TiledBitmap seen(static_cast<std::size_t>(count));
+            seen.TestAndSet(0, 0);
             Walk(lengths, points, hitSegments,
-                 [&seen](int px, int py) { return seen.Insert(PackPoint(px, py), 0) >= 0; });
+                 [&seen](int px, int py) { return seen.TestAndSet(px, py); });
         }
     }
     valid = (x == 0 && y == 0) && hitSegments.empty();

@@ -1,6 +1,7 @@
 // Point membership structures shared by the fast walk and the fast search:
 // a dense bitmap over a bounding box (lattice loops are compact, so this is
-// the common case) and an open-addressing hash for sparse point sets.
+// the common case), an open-addressing hash for sparse point sets, and a
+// bitmap in tiles for a walk over a box too big for a dense one.
 #pragma once
 
 #include <algorithm>
@@ -248,6 +249,50 @@ private:
     std::size_t mask_ = 0;
     int shift_ = 0;
     std::size_t size_ = 0;
+};
+
+// One bit per cell, in tiles of 32 x 32 cells made as they are first
+// reached: for a walk over a box too big for a dense bitmap. A walk moves one
+// cell at a time, so it stays in one tile for many steps and only looks a
+// tile up (in a hash of the tiles) when it leaves one; a hash of the points
+// instead would miss the caches at every step.
+class TiledBitmap {
+public:
+    explicit TiledBitmap(std::size_t expectedPoints) : directory_(expectedPoints / 64 + 16) {}
+
+    // Whether (x, y) was set; sets it.
+    bool TestAndSet(std::int32_t x, std::int32_t y)
+    {
+        const std::int32_t tx = x >> 5;  // floor, for negative coordinates too
+        const std::int32_t ty = y >> 5;
+        if (current_ < 0 || tx != tileX_ || ty != tileY_) {
+            const std::uint64_t key = PackPoint(tx, ty);
+            std::int32_t index = directory_.Find(key);
+            if (index < 0) {
+                index = static_cast<std::int32_t>(tiles_.size());
+                tiles_.emplace_back();
+                directory_.Insert(key, index);
+            }
+            current_ = index;
+            tileX_ = tx;
+            tileY_ = ty;
+        }
+        std::uint32_t& row = tiles_[static_cast<std::size_t>(current_)].rows[y & 31];
+        const std::uint32_t bit = std::uint32_t{1} << (x & 31);
+        const bool was = (row & bit) != 0;
+        row |= bit;
+        return was;
+    }
+
+private:
+    struct Tile {
+        std::uint32_t rows[32] = {};
+    };
+    PointHash directory_;
+    std::vector<Tile> tiles_;
+    std::int32_t current_ = -1;
+    std::int32_t tileX_ = 0;
+    std::int32_t tileY_ = 0;
 };
 
 }  // namespace vorn::squares_detail

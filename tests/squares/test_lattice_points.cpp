@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <random>
+#include <set>
 
 #include "squares/CarreFunctions.h"
 #include "tests/squares/SquaresTestUtil.h"
@@ -115,8 +117,112 @@ TEST_P(ChainTable, LiteralWalk)
     EXPECT_EQ(c.valid, valid);
 }
 
+TEST_P(ChainTable, HitsBySegments)
+{
+    const ChainCase& c = GetParam();
+    std::vector<std::size_t> hits{99};
+    bool valid = !c.valid;
+    ASSERT_EQ(WalkStatus::Ok, ListHitSegments(c.lengths, hits, valid));
+    EXPECT_EQ(c.hits, hits);
+    EXPECT_EQ(c.valid, valid);
+}
+
 INSTANTIATE_TEST_SUITE_P(Chains, ChainTable, ::testing::ValuesIn(ChainCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The walk over a set of the points seen so far: the literal walk's
+// answers (a segment hits when one of its points, its start left out, was
+// listed before it; for the last segment the origin does not count), in
+// n log n, for chains too long for the literal scans.
+void SetWalk(const std::vector<int>& lengths, std::vector<std::size_t>& hits, bool& valid)
+{
+    std::set<std::pair<long long, long long>> seen{{0, 0}};
+    long long x = 0, y = 0;
+    hits.clear();
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        const int len = lengths[k];
+        const int step = len > 0 ? 1 : -1;
+        bool hit = false;
+        for (int n = 0; n != len; n += step) {
+            ((k % 2) == 0 ? x : y) += step;
+            const bool last = k + 1 == lengths.size();
+            if (!seen.insert({x, y}).second && !(last && x == 0 && y == 0)) {
+                hit = true;
+            }
+        }
+        if (hit) {
+            hits.push_back(k);
+        }
+    }
+    valid = x == 0 && y == 0 && hits.empty();
+}
+
+// Chains of long segments in a box too wide for a dense bitmap, where the
+// walk keeps its points in tiles and the hits are found segment against
+// segment: the same answers, over overlaps along a line, crossings, zero
+// lengths and the origin reached by the last segment or by an earlier one.
+TEST(LatticeWalk, WideChainsGiveTheSameHitsByEveryMethod)
+{
+    std::mt19937 random(20240612u);
+    std::vector<std::vector<int>> chains = {
+        {30000, 2, -30000, -2},             // a thin closed rectangle
+        {30000, 0, -15000, 5, -15000, -5},  // back along its own line
+        {-25000, 40, 50000, -40, -25000},   // crosses its first segment
+        {20000, 20000, -10000, -30000, -10000, 10000},
+        {1, 0, 0, 0, 40000, 30000, -40001, -30000},  // zero lengths, the origin
+    };
+    for (int n = 0; n < 12; ++n) {
+        std::vector<int> lengths;
+        const int segments = 6 + static_cast<int>(random() % 20);
+        for (int k = 0; k < segments; ++k) {
+            // Mostly long, now and then short or nothing, both ways.
+            const int pick = static_cast<int>(random() % 10);
+            int len = 0;
+            if (pick < 6) {
+                len = static_cast<int>(random() % 12000);
+            } else if (pick < 9) {
+                len = static_cast<int>(random() % 4);
+            }
+            lengths.push_back(random() % 2 == 0 ? len : -len);
+        }
+        chains.push_back(lengths);
+    }
+    for (const std::vector<int>& lengths : chains) {
+        std::vector<CP> points;
+        std::vector<std::size_t> expected, hits, segmentHits;
+        bool expectedValid = false, valid = true, segmentValid = true;
+        SetWalk(lengths, expected, expectedValid);
+        ASSERT_EQ(WalkStatus::Ok, ListLatticePoints(lengths, points, hits, valid));
+        ASSERT_EQ(WalkStatus::Ok, ListHitSegments(lengths, segmentHits, segmentValid));
+        EXPECT_EQ(points.size(), CountLatticePoints(lengths));
+        EXPECT_EQ(expected, hits);
+        EXPECT_EQ(expectedValid, valid);
+        EXPECT_EQ(expected, segmentHits);
+        EXPECT_EQ(expectedValid, segmentValid);
+    }
+    // And the oracle itself against the literal walk, on a chain short
+    // enough for it.
+    std::vector<CP> refPoints;
+    std::vector<std::size_t> refHits, setHits;
+    bool refValid = false, setValid = true;
+    const std::vector<int> small = {5, 3, -2, -6, 0, 4, -3, 1, 2, -2};
+    vorn::reference::ReferenceListPoints(small, refPoints, refHits, refValid);
+    SetWalk(small, setHits, setValid);
+    EXPECT_EQ(refHits, setHits);
+    EXPECT_EQ(refValid, setValid);
+}
+
+TEST(LatticeWalk, HitsBySegmentsRefuseWhatTheWalkRefuses)
+{
+    std::vector<std::size_t> hits{7};
+    bool valid = true;
+    EXPECT_EQ(WalkStatus::TooManyPoints, ListHitSegments({INT_MAX}, hits, valid));
+    EXPECT_TRUE(hits.empty());
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(WalkStatus::CoordinateOverflow,
+              ListHitSegments({INT_MAX, 0, 1}, hits, valid, SIZE_MAX));
+    EXPECT_EQ(WalkStatus::TooManyPoints, ListHitSegments({1, 1, -1, -1}, hits, valid, 4));
+}
 
 TEST(LatticeWalk, ReusesThePointArray)
 {
