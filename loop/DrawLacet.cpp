@@ -3,6 +3,7 @@
 #include "loop/Lacet.h"
 
 #include <algorithm>
+#include <list>
 #include <unordered_set>
 
 namespace {
@@ -29,7 +30,25 @@ void DrawLacet(HWND /*hWnd*/, HDC hdc, Lacet* pLacet)
     Wide Wx = 0;
     Wide Wy = 0;
 
-    const std::unordered_set<const Ligne*> hits(pLacet->ListLigne.begin(), pLacet->ListLigne.end());
+    // The segments that hit come in chain order (GenererListPoints lists them
+    // so): they are met walking the chain alongside, with no lookup per
+    // segment. A list in another order is looked up instead.
+    const std::list<Ligne*>& listed = pLacet->ListLigne;
+    auto nextHit = listed.begin();
+    std::unordered_set<const Ligne*> hits;
+    {
+        auto it = listed.begin();
+        for (const Ligne* S = pLacet->pFirst; S != nullptr && it != listed.end(); S = S->pNext) {
+            if (*it == S) {
+                ++it;
+            }
+        }
+        if (it != listed.end()) {
+            hits.insert(listed.begin(), listed.end());
+        }
+    }
+    const bool inOrder = hits.empty();
+
     // Only the part being painted is drawn: a segment whose line lies
     // wholly outside it is placed, not drawn (a big loop has most of its
     // lines far off the window).
@@ -39,33 +58,52 @@ void DrawLacet(HWND /*hWnd*/, HDC hdc, Lacet* pLacet)
         return !clipped || (std::max(x0, x1) >= clip.left && std::min(x0, x1) < clip.right &&
                             std::max(y0, y1) >= clip.top && std::min(y0, y1) < clip.bottom);
     };
-    // The two pens of the table, each made once, when first needed, and
-    // selected whenever the segment's kind changes: a loop of thousands of
-    // segments draws with two pens, not thousands.
+    // The two pens of the table, each made once and selected as the
+    // segments change from one kind to the other.
+    HPEN solid = nullptr;
+    HPEN dashed = nullptr;
     HGDIOBJ original = nullptr;
-    HPEN pens[2] = {nullptr, nullptr};  // plain, hit
-    int selected = -1;
+    bool selectedAny = false;
+    bool selectedHit = false;
 
+    // The windows of a big loop are many: making them is long work, that
+    // may be cancelled (the document that is being opened goes).
+    constexpr int kMadeBetweenTicks = 512;
+    int made = 0;
     for (Ligne* S = pLacet->pFirst; S != nullptr; S = S->pNext) {
-        const int kind = hits.count(S) != 0 ? 1 : 0;
-        if (kind != selected) {
-            if (pens[kind] == nullptr) {
-                pens[kind] = kind == 1 ? CreatePen(PS_DASH, 1, RGB(255, 0, 0))
-                                       : CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        bool hit = false;
+        if (inOrder) {
+            hit = nextHit != listed.end() && *nextHit == S;
+            if (hit) {
+                ++nextHit;
             }
-            HGDIOBJ previous = SelectObject(hdc, pens[kind]);
-            if (selected < 0) {
+        } else {
+            hit = hits.count(S) != 0;
+        }
+        if (!selectedAny || hit != selectedHit) {
+            HPEN& pen = hit ? dashed : solid;
+            if (pen == nullptr) {
+                pen = CreatePen(hit ? PS_DASH : PS_SOLID, 1, hit ? RGB(255, 0, 0) : RGB(0, 0, 0));
+            }
+            HGDIOBJ previous = SelectObject(hdc, pen);
+            if (!selectedAny) {
                 original = previous;
             }
-            selected = kind;
+            selectedAny = true;
+            selectedHit = hit;
         }
 
         if (S->hWnd == nullptr) {
             S->CreateLigneWindow();
+            if (++made % kMadeBetweenTicks == 0 && !vorn::LongWorkGoesOn()) {
+                break;
+            }
         }
+        // The window's size: a segment window has no frame, so its client
+        // area is the whole of it (and asks no walk up to the screen).
         RECT rect{};
         if (S->hWnd != nullptr) {
-            GetWindowRect(S->hWnd, &rect);
+            GetClientRect(S->hWnd, &rect);
         }
         const int w = rect.right - rect.left;
         const int h = rect.bottom - rect.top;
@@ -98,10 +136,10 @@ void DrawLacet(HWND /*hWnd*/, HDC hdc, Lacet* pLacet)
         Horizontal = !Horizontal;
     }
 
-    if (selected >= 0) {
+    if (selectedAny) {
         SelectObject(hdc, original);
     }
-    for (HPEN pen : pens) {
+    for (HPEN pen : {solid, dashed}) {
         if (pen != nullptr) {
             DeleteObject(pen);
         }

@@ -1,5 +1,7 @@
 #include "loop/Lacet.h"
 
+#include "loop/BackgroundSearch.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -7,10 +9,13 @@
 
 namespace {
 
-const std::vector<CP>* sharedPoints = nullptr;
+std::vector<CP>* sharedPoints = nullptr;
 vorn::SearchProgress searchProgress;
 vorn::SearchSettings searchSettings;
 bool lastStopped = false;
+// The chain of the last listing, while its points wait to be listed.
+std::vector<int> staleLengths;
+bool pointsStale = false;
 WalkStatus lastWalk = WalkStatus::Ok;
 
 // The square search of a big loop calls the editor's progress callback,
@@ -45,7 +50,19 @@ void ListOne(Lacet* pLacet, std::vector<CP>& ListPoints, const vorn::SearchSetti
         Lengths.push_back(pTmp->Length);
     }
 
-    lastWalk = ListLatticePoints(Lengths, ListPoints, Hits, Valide);
+    // The editor's search runs on a thread of its own, which lists the
+    // points itself: here only the hits and the validity are needed, and
+    // they cost the segments, not the points. The shared point list is
+    // listed when someone asks for it.
+    const bool background = vorn::BackgroundSearchBudget() != 0;
+    if (background) {
+        lastWalk = ListHitSegments(Lengths, Hits, Valide);
+        staleLengths = Lengths;
+        pointsStale = true;
+    } else {
+        lastWalk = ListLatticePoints(Lengths, ListPoints, Hits, Valide);
+        pointsStale = false;
+    }
     pLacet->Valide = Valide;
 
     // Hits come in chain order, as indexes: walk the chain once alongside.
@@ -59,6 +76,11 @@ void ListOne(Lacet* pLacet, std::vector<CP>& ListPoints, const vorn::SearchSetti
         }
     }
     pTmp = nullptr;
+
+    if (background) {
+        vorn::detail::SearchSquares(pLacet, Lengths, settings);
+        return;
+    }
 
     SearchOptions options;
     options.threads = settings.threads;
@@ -90,7 +112,16 @@ namespace vorn {
 const std::vector<CP>& ListPoints()
 {
     static const std::vector<CP> none;
-    return sharedPoints != nullptr ? *sharedPoints : none;
+    if (sharedPoints == nullptr) {
+        return none;
+    }
+    if (pointsStale) {
+        std::vector<std::size_t> hits;
+        bool valid = false;
+        ListLatticePoints(staleLengths, *sharedPoints, hits, valid);
+        pointsStale = false;
+    }
+    return *sharedPoints;
 }
 
 void SetSearchProgress(SearchProgress progress)
@@ -123,8 +154,16 @@ WalkStatus LastWalkStatus()
     return lastWalk;
 }
 
+namespace detail {
+void SetLastSearchStopped(bool stopped)
+{
+    lastStopped = stopped;
+}
+}  // namespace detail
+
 void ForgetLacet(const Lacet* pLacet)
 {
+    detail::ForgetSearch(pLacet);
     if (searching == pLacet) {
         searching = nullptr;
     }

@@ -41,6 +41,26 @@ int NegateSaturated(int a)
 
 }  // namespace vorn
 
+namespace vorn {
+namespace {
+std::function<bool()>& LongWorkTick()
+{
+    static std::function<bool()> tick;
+    return tick;
+}
+}  // namespace
+
+void SetLongWorkTick(std::function<bool()> tick)
+{
+    LongWorkTick() = std::move(tick);
+}
+
+bool LongWorkGoesOn()
+{
+    return !LongWorkTick() || LongWorkTick()();
+}
+}  // namespace vorn
+
 Lacet::Lacet() = default;
 
 Lacet::~Lacet()

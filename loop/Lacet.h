@@ -208,6 +208,13 @@ void FocusLigne(Ligne* ligne);
 // from the progress callback) is forgotten by the search; ~Lacet calls it.
 void ForgetLacet(const Lacet* pLacet);
 
+// Long work of the loop's own code, such as the windows of a big loop made
+// at its first drawing, asks this now and then whether to go on: the editor
+// installs a tick while it opens a file, which shows the progress window and
+// whose Cancel answers false. None installed: the work goes on.
+void SetLongWorkTick(std::function<bool()> tick);
+bool LongWorkGoesOn();
+
 // True while DestroyLacet is emptying `pLacet`, or a ChainRebuild is open
 // on it.
 bool IsBeingDestroyed(const Lacet* pLacet);

@@ -2,6 +2,7 @@
 // loop's status in the document window's status bar.
 #include "loop/LacetCarre.h"
 
+#include "loop/BackgroundSearch.h"
 #include "loop/Lacet.h"
 
 #include <climits>
@@ -91,13 +92,16 @@ void Lacet::DrawCarre(HDC hdc)
         }
     };
 
-    if (static_cast<unsigned>(CurrentCarre) >= ListCarre.size()) {
+    // While the search goes on there is no list yet: the square on display
+    // keeps its number for the list to come.
+    const bool searching = vorn::SearchRunning(this);
+    if (!searching && static_cast<unsigned>(CurrentCarre) >= ListCarre.size()) {
         CurrentCarre = 0;
     }
 
     // Only a search that ran to its end can tell that there is no square: a
     // cancelled one may have stopped before the first.
-    if (ListCarre.empty() && Valide && !SearchStopped) {
+    if (ListCarre.empty() && Valide && !SearchStopped && !searching) {
         NoSquareWanted = this;
     } else if (NoSquareWanted == this) {
         NoSquareWanted = nullptr;
@@ -137,7 +141,13 @@ void Lacet::UpDateStatusBar(HWND status)
 {
     char text[40];
     std::snprintf(text, sizeof text, "Nombre de Carré : %d", static_cast<int>(ListCarre.size()));
-    if (SearchStopped) {
+    if (vorn::SearchRunning(this)) {
+        // The search goes on in the background: how far it is, in whole
+        // percents, until its end brings the count.
+        std::snprintf(text, sizeof text, vorn::kSearchRunningText,
+                      static_cast<int>(vorn::SearchFraction(this) * 100));
+        SendMessageA(status, SB_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    } else if (SearchStopped) {
         // A cancelled search listed only part of the squares: the count says
         // so, so that nobody takes it for the loop's whole answer.
         const std::string partial = std::string(text) + vorn::kSearchStoppedMark;

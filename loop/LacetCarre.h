@@ -34,5 +34,8 @@ void DrawCarreRank(HDC hdc, const Lacet& loop, const RECT& area);
 // Follows the square count in the status bar while the loop's last search
 // was cancelled (Lacet::SearchStopped).
 inline constexpr const char* kSearchStoppedMark = " (recherche interrompue)";
+// The square count's part while the search goes on in the background, with
+// how far it is in percent.
+inline constexpr const char* kSearchRunningText = "Recherche des carrés : %d %%";
 
 }  // namespace vorn

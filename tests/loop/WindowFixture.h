@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ChainHelpers.h"
+#include "loop/BackgroundSearch.h"
 #include "loop/Messages.h"
 #include "platform/headless/HeadlessHost.h"
 
@@ -48,6 +49,13 @@ protected:
                 if (self->destroyLoopWithDocument) {
                     DestroyLacet(&self->lacet);
                 }
+                return 0;
+            case WM_SEARCHDONE:
+                ++self->searchEnds;
+                vorn::EndOfSearch(&self->lacet, wParam);
+                return 0;
+            case WM_SEARCHPROGRESS:
+                vorn::SearchProgressShown(&self->lacet, wParam);
                 return 0;
             case WM_PAINT: {
                 PAINTSTRUCT ps;
@@ -175,6 +183,7 @@ protected:
     bool destroyLoopWithDocument = false;
     std::vector<DocMessage> docMessages;
     int docFocusCount = 0;
+    int searchEnds = 0;  // WM_SEARCHDONE that reached the document
     std::vector<std::string> boxTexts;
     std::vector<std::string> boxCaptions;
     std::vector<HWND> boxOwners;
