@@ -9,6 +9,7 @@
 #include "app/Fonctions.h"
 #include "app/Main.h"
 #include "diag/MsgBox.h"
+#include "loop/BackgroundSearch.h"
 #include "loop/LacetCarre.h"
 #include "loop/LacetFile.h"
 #include "loop/Messages.h"
@@ -307,6 +308,16 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         case vorn::WM_NOSQUAREWARNING:
             NoSquareWarning(MDIInfo, wParam);
+            return 0;
+        case WM_SEARCHDONE:
+            // The squares of the loop's search, come from the background.
+            vorn::EndOfSearch(&(*MDIInfo)(), wParam);
+            return 0;
+        case WM_SEARCHPROGRESS:
+            vorn::SearchProgressShown(&(*MDIInfo)(), wParam);
+            if (!MDIInfo->Busy && vorn::SearchRunning(&(*MDIInfo)())) {
+                (*MDIInfo)().UpDateStatusBar(MDIInfo->hdStatus);
+            }
             return 0;
         case WM_CLOSE:
             return Close(hwnd, MDIInfo, wParam, lParam);

@@ -234,6 +234,10 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARA
                 if (!ReadCheck(hMenuCarre, IDM_SHOWCARRE, checked)) {
                     return 1;
                 }
+                if (!checked) {
+                    // About to show a square: the list is needed.
+                    WaitForSquares(hwnd, loop);
+                }
                 CheckMenuItem(hMenuFrameChild, IDM_SHOWCARRE,
                               MF_BYCOMMAND | (checked ? MF_UNCHECKED : MF_CHECKED));
                 loop.HideCarre = checked;
@@ -242,12 +246,17 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARA
             return 1;
         case IDM_NEXTCARRE:
             if (loop.Valide) {
+                WaitForSquares(hwnd, loop);
                 loop.CurrentCarre += 1;
                 Invalidate(hwnd);
             }
             return 1;
         case IDM_LOCKCARRE:
             if (loop.Valide) {
+                if (!loop.LockCarre) {
+                    // About to keep the square on display: the list is needed.
+                    WaitForSquares(hwnd, loop);
+                }
                 loop.LockCarre = !loop.LockCarre;
                 if (loop.LockCarre) {
                     loop.KeepCarre();

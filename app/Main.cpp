@@ -7,6 +7,7 @@
 #include "app/Progression.h"
 #include "app/Shortcuts.h"
 #include "diag/MsgBox.h"
+#include "loop/BackgroundSearch.h"
 #include "loop/Messages.h"
 #include "resources/Resources.h"
 #include "squares/SearchThreads.h"
@@ -48,12 +49,24 @@ void ErrorBox(HWND owner, const char* text, bool withLastError = true)
 void OpenDocument(std::unique_ptr<MDIData<Lacet>> record, char* title)
 {
     PendingRecord = record.release();
-    HWND child = CreateMDIChild(hInst, hdMDIClient, title, reinterpret_cast<LPARAM>(PendingRecord));
+    bool created = false;
+    DWORD error = ERROR_SUCCESS;
+    // A big file takes a while (its segment windows are many): the
+    // progress window comes past the delay, and its Cancel leaves no
+    // document.
+    vorn::OpenUnderProgress([&] {
+        HWND child =
+            CreateMDIChild(hInst, hdMDIClient, title, reinterpret_cast<LPARAM>(PendingRecord));
+        created = child != nullptr;
+        error = GetLastError();
+        return child;
+    });
     if (PendingRecord != nullptr) {
         delete PendingRecord;  // never reached a window
         PendingRecord = nullptr;
     }
-    if (child == nullptr) {
+    if (!created) {
+        SetLastError(error);
         ErrorBox(hdFrame, "CreateMDIChild Faild ");
     }
 }
@@ -247,6 +260,8 @@ bool StartUp(HINSTANCE hInstance, int nCmdShow)
     settings.threads = ThreadsFromEnvironment().value_or(0);
     settings.maxSquares = kEditorMaxSquares;
     SetSearchSettings(settings);
+    // A search that lasts goes on in the background: no key waits for it.
+    SetBackgroundSearch(kForegroundSearchMs);
     return true;
 }
 
@@ -282,6 +297,8 @@ void MessageLoop()
 
 void ShutDown()
 {
+    StopAllSearches();
+    SetBackgroundSearch(0);
     SetSearchProgress({});
     SetSearchSettings({});
     DestroyMenu(hMenuFrame);

@@ -2,6 +2,7 @@
 #include "app/Progression.h"
 
 #include "app/Main.h"
+#include "loop/BackgroundSearch.h"
 #include "loop/Polyomino.h"
 
 #include <ctime>
@@ -190,7 +191,9 @@ bool SearchTick(std::size_t done, std::size_t total)
 // generation to stop. Meanwhile the other windows paint but take no input.
 class GenerationWatch {
 public:
-    GenerationWatch(HWND owner, const char* title) : owner_(owner), title_(title)
+    GenerationWatch(HWND owner, const char* title,
+                    const char* text = "Génération du lacet en cours...")
+        : owner_(owner), title_(title), text_(text)
     {
         SearchEnded();
         start_ = Now();
@@ -211,7 +214,7 @@ public:
                 return true;  // not yet, or no window to cancel from: build on
             }
             opened_ = true;
-            Shown = CreateProgressWindow(owner_, title_, "Génération du lacet en cours...", true);
+            Shown = CreateProgressWindow(owner_, title_, text_, true);
             if (Shown == nullptr) {
                 return true;
             }
@@ -245,6 +248,7 @@ private:
 
     HWND owner_;
     const char* title_;
+    const char* text_;
     DWORD start_ = 0;
     DWORD lastCount_ = 0;
     bool opened_ = false;
@@ -263,6 +267,51 @@ void SearchEnded()
     if (Watch.active) {
         EndSearchWatch();
     }
+}
+
+void WaitForSquares(HWND owner, Lacet& loop)
+{
+    if (!SearchRunning(&loop)) {
+        return;
+    }
+    GenerationWatch watch(owner, "Recherche des carrés", "Recherche des carrés en cours...");
+    WaitForSearch(&loop, [&watch](double fraction) {
+        return watch.Tick([fraction] {
+            return "Avancement : " + std::to_string(static_cast<int>(fraction * 100)) + " %";
+        });
+    });
+}
+
+HWND OpenUnderProgress(const std::function<HWND()>& create)
+{
+    GenerationWatch watch(hdFrame, "Ouverture du lacet", "Ouverture du fichier en cours...");
+    bool cancelled = false;
+    int ticks = 0;
+    SetLongWorkTick([&] {
+        ++ticks;
+        if (!watch.Tick([&ticks] { return "Fenêtres : " + std::to_string(ticks * 512); })) {
+            cancelled = true;
+        }
+        return !cancelled;
+    });
+    HWND child = create();
+    if (child != nullptr && !cancelled) {
+        // The first full painting, here rather than from the message loop:
+        // the document and the segment windows that it shows.
+        UpdateWindow(child);
+        MSG msg;
+        while (!cancelled && IsWindow(child) &&
+               PeekMessageA(&msg, child, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+            DispatchMessageA(&msg);
+        }
+    }
+    SetLongWorkTick({});
+    watch.Close();
+    if (cancelled && child != nullptr && IsWindow(child)) {
+        SendMessageA(hdMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+        return nullptr;
+    }
+    return cancelled ? nullptr : child;
 }
 
 AleatoireOptions& RandomLoopOptions()

@@ -40,11 +40,25 @@ void SetProgressClock(std::function<DWORD()> clock);
 // the id IDCANCEL, and a generation's count is the text of its child 2.
 HWND ProgressWindow();
 
-// The square search of an update gets the same window, with its Cancel that
-// stops the search (the squares found so far stay). Installed at start-up.
+// The square commands need the loop's list: while its search goes on in the
+// background they wait for it, under the progress window after the delay;
+// its Cancel stops the search, and the squares found so far stay (the
+// status bar says the search was cut short).
+void WaitForSquares(HWND owner, Lacet& loop);
+
+// The square search of an update that does not go to the background gets
+// the same window, with its Cancel that stops the search (the squares found
+// so far stay). Installed at start-up.
 void InstallSearchProgress();
 // Called by the message loop: whatever search was watched is over.
 void SearchEnded();
+
+// Opens a document: `create` makes its window (which loads the file), then
+// the window gets its first full painting (the windows of a big loop are
+// made then). Past the delay the progress window shows; its Cancel leaves
+// no document behind (the window is destroyed) and gives null. Otherwise
+// the new window, or null when `create` gave none.
+HWND OpenUnderProgress(const std::function<HWND()>& create);
 
 // How long a generation runs before the progress window appears.
 inline constexpr DWORD kProgressDelayMs = 1000;

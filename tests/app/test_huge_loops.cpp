@@ -1,15 +1,19 @@
-// Huge loops in the editor: a loop file of random bytes gets its square search
-// under the progress window, and a random loop of 10,000 segments its long
-// generation. The scripted user presses Cancel: the file's loop stays loaded
-// with the squares found so far, the status bar says the search was cut
-// short, the other windows have gone on painting without taking input, the
-// editor takes input again, and a later search that runs to its end clears
-// the mark. (4 KiB of bytes keep the test quick under the sanitizers; the
-// 64 KiB file behaves the same, only slower.)
+// Huge loops in the editor. A big file opens under the progress window when
+// it takes long, and its Cancel leaves no document. Its square search goes on
+// in the background: the editor takes input meanwhile, the status bar says
+// the search is running, and the square commands, which need the list, wait
+// for it under the progress window, whose Cancel keeps the squares found so
+// far (the status bar says the search was cut short). A random loop of
+// 10,000 segments gets its long generation cancelled. Meanwhile the other
+// windows go on painting without taking input, the editor takes input again
+// afterwards, and a later search that runs to its end clears the mark.
+// (Files of a few thousand segments keep the test quick under the
+// sanitizers; the 64 KiB files behave the same, only slower.)
 #include "EditorFixture.h"
 
 #include "app/Fonctions.h"
 #include "app/Progression.h"
+#include "loop/BackgroundSearch.h"
 
 #include <cstdint>
 #include <random>
@@ -26,9 +30,12 @@ protected:
     {
         Editor::SetUp();
         vorn::RandomLoopOptions() = {};
-        // A clock that passes the delay within a few looks: every search of
-        // more than a few steps gets its window.
+        // A clock that passes the delay within a few looks: every long work
+        // of more than a few steps gets its window.
         vorn::SetProgressClock([this] { return Tick(); });
+        // Every search not ended within a millisecond goes to the
+        // background: a search of thousands of points always does.
+        vorn::SetBackgroundSearch(1);
     }
     void TearDown() override
     {
@@ -120,62 +127,118 @@ private:
     HWND handled_ = nullptr;
 };
 
-TEST_F(HugeLoop, AHugeFileCancelledStaysLoadedMarkedAndEditable)
+// A staircase of `steps` unit steps each way; the update closes it with two
+// long sides: 4 * steps + 1 points, a valid loop with many squares.
+std::vector<unsigned char> StaircaseFile(int steps)
+{
+    return std::vector<unsigned char>(static_cast<std::size_t>(2 * steps), 0x01);
+}
+
+TEST_F(HugeLoop, ABigFileSearchesInTheBackgroundAndItsSquaresWaitUnderTheProgressWindow)
 {
     HWND small = OpenSquareLoop();
     ASSERT_NE(small, nullptr);
     const std::vector<int> smallLengths = Lengths(small);
-    watched = small;
+    cancelText.clear();  // the opening is not cancelled
+    // One thread: the search lasts well past the opening, under any load.
+    vorn::SetSearchThreads(1);
 
-    std::vector<unsigned char> bytes(4 * 1024);
-    std::mt19937 random(20240611u);
-    for (unsigned char& b : bytes) {
-        b = static_cast<unsigned char>(random());
-    }
-    const auto file = WriteLoop("hasard.qv", bytes);
+    const auto file = WriteLoop("escalier.qv", StaircaseFile(2000));
     std::string line = "\"" + file.string() + "\"";
     vorn::OpenCommandLine(line.data());
     Pump();
-
-    EXPECT_EQ(windowsSeen, 1);
-    EXPECT_EQ(vorn::ProgressWindow(), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(hdFrame));
     HWND doc = Active();
     ASSERT_NE(doc, small);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(Title(doc), "hasard.qv") << "loaded, not modified";
+    EXPECT_EQ(Title(doc), "escalier.qv") << "loaded, not modified";
     EXPECT_FALSE(BoxShown("LoadLacet Failed"));
     Lacet& loop = LoopOf(doc);
-    EXPECT_GE(GetLacetSize(&loop), 4 * 1024);
-    EXPECT_TRUE(loop.SearchStopped);
-    EXPECT_EQ(StatusPart(doc, 0), CountText(doc) + " (recherche interrompue)");
+    ASSERT_TRUE(loop.Valide);
+
+    // The search goes on; the editor does not wait for it.
+    ASSERT_TRUE(vorn::SearchRunning(&loop));
+    EXPECT_EQ(vorn::ProgressWindow(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(hdFrame));
+    EXPECT_EQ(StatusPart(doc, 0).rfind("Recherche des carrés : ", 0), 0u) << StatusPart(doc, 0);
     EXPECT_EQ(StatusPart(doc, 1), "Nombre de Ligne : " + std::to_string(GetLacetSize(&loop)));
-    EXPECT_EQ(StatusPart(doc, 2), loop.Valide ? "Lacet Valide" : "Lacet Non Valide");
-
-    // The key sent to the other document meanwhile went nowhere, and that
-    // document's own complete search left it unmarked.
-    EXPECT_EQ(Lengths(small), smallLengths);
-    EXPECT_FALSE(LoopOf(small).SearchStopped);
-    EXPECT_EQ(StatusPart(small, 0), "Nombre de Carré : 2");
-
-    // Still editable: the arrow key reaches the active segment, the update
-    // searches again, and that search is cancelled too.
-    watched = nullptr;
+    EXPECT_EQ(StatusPart(doc, 2), "Lacet Valide");
+    EXPECT_FALSE(BoxShown("Le lacet contient aucun carré"));
+    // A key changes the loop at once and starts the next search.
     ASSERT_EQ(GetFocus(), loop.pActive->hWnd);
-    const int first = loop.pActive->Length;
+    const int first = loop.pFirst->Length;
     Key(VK_RIGHT);
-    EXPECT_EQ(loop.pFirst->Length, first == 0 ? 1 : first + 1);
-    EXPECT_EQ(Title(doc), "hasard.qv*");
-    EXPECT_EQ(windowsSeen, 2);
+    EXPECT_EQ(loop.pFirst->Length, first + 1);
+    EXPECT_EQ(Title(doc), "escalier.qv*");
+    EXPECT_TRUE(vorn::SearchRunning(&loop));
+
+    // The next square needs the list: the command waits under the progress
+    // window, where the user presses Cancel; the other document paints
+    // meanwhile and takes no input.
+    watched = small;
+    cancelText = "Recherche des carrés en cours...";
+    EXPECT_EQ(Command(122), 1);
+    Pump();
+    EXPECT_EQ(windowsSeen, 1);
+    EXPECT_EQ(vorn::ProgressWindow(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(hdFrame));
+    EXPECT_EQ(Lengths(small), smallLengths) << "the key sent meanwhile went nowhere";
+    EXPECT_FALSE(vorn::SearchRunning(&loop));
     EXPECT_TRUE(loop.SearchStopped);
     EXPECT_EQ(StatusPart(doc, 0), CountText(doc) + " (recherche interrompue)");
 
-    // A new loop in the same document is searched to its end: the mark goes.
-    RandomLoopCommand(doc, "6");
-    EXPECT_FALSE(BoxShown("LacetAleatoire Failed"));
-    EXPECT_LT(GetLacetSize(&loop), 20);
+    // The next change searches again; shown, the square waits for that
+    // search to its end, and the mark goes.
+    watched = nullptr;
+    cancelText.clear();
+    Key(VK_LEFT);
+    EXPECT_EQ(loop.pFirst->Length, first);
+    EXPECT_TRUE(vorn::SearchRunning(&loop));
+    EXPECT_EQ(Command(121), 1);
+    Pump();
+    EXPECT_FALSE(vorn::SearchRunning(&loop));
     EXPECT_FALSE(loop.SearchStopped);
+    EXPECT_FALSE(loop.HideCarre);
+    EXPECT_FALSE(loop.ListCarre.empty());
     EXPECT_EQ(StatusPart(doc, 0), CountText(doc));
+    EXPECT_EQ(vorn::ProgressWindow(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(hdFrame));
+    vorn::SetSearchThreads(0);
+}
+
+TEST_F(HugeLoop, OpeningABigFileShowsTheProgressWindowAndItsCancelLeavesNoDocument)
+{
+    HWND small = OpenSquareLoop();
+    ASSERT_NE(small, nullptr);
+    const std::vector<int> smallLengths = Lengths(small);
+    const int documents = DocumentCount();
+    watched = small;
+    cancelText = "Ouverture du fichier en cours...";
+
+    const auto file = WriteLoop("grand.qv", StaircaseFile(2000));
+    std::string line = "\"" + file.string() + "\"";
+    vorn::OpenCommandLine(line.data());
+    Pump();
+    EXPECT_EQ(windowsSeen, 1);
+    EXPECT_EQ(DocumentCount(), documents) << "no document left behind";
+    EXPECT_EQ(Active(), small);
+    EXPECT_FALSE(BoxShown("CreateMDIChild Faild"));
+    EXPECT_FALSE(BoxShown("LoadLacet Failed"));
+    EXPECT_EQ(vorn::ProgressWindow(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(hdFrame));
+    EXPECT_EQ(Lengths(small), smallLengths) << "the key sent meanwhile went nowhere";
+
+    // Opened again without a Cancel, the file comes whole.
+    cancelText.clear();
+    watched = nullptr;
+    vorn::OpenCommandLine(line.data());
+    Pump();
+    HWND doc = Active();
+    ASSERT_NE(doc, small);
+    EXPECT_EQ(DocumentCount(), documents + 1);
+    EXPECT_EQ(Title(doc), "grand.qv");
+    for (const Ligne* l = LoopOf(doc).pFirst; l != nullptr; l = l->pNext) {
+        ASSERT_NE(l->hWnd, nullptr) << "every segment has its window";
+    }
 }
 
 TEST_F(HugeLoop, ARandomLoopOfTenThousandSegmentsIsCancelledWhileTheOthersPaint)
