@@ -8,6 +8,7 @@
 #include "app/Child.h"
 #include "app/Main.h"
 #include "bench/EditorQt.h"
+#include "loop/BackgroundSearch.h"
 #include "loop/Trace.h"
 #include "platform/core/core.h"
 #include "platform/qt/QtHost.h"
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -164,6 +166,17 @@ public:
         Session().host().processPending();
     }
 
+    // Dispatches until the loop's search has ended and what it brought is
+    // painted.
+    void WaitForSearch(const Lacet& loop)
+    {
+        while (vorn::SearchRunning(&loop)) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        WaitForPaint();
+    }
+
     // A key on the segment that holds the focus, as the user presses it.
     void Key(int vk)
     {
@@ -173,15 +186,7 @@ public:
     }
 
 private:
-    static bool AnythingToPaint()
-    {
-        for (HWND h : vorn::platform::windowList()) {
-            if (vorn::platform::needsPaint(h) && IsWindowVisible(h)) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool AnythingToPaint() { return vorn::platform::anyPaintDue(); }
 
     fs::path dir_;
     bool started_ = false;
@@ -215,8 +220,11 @@ void OpenFile(benchmark::State& state, bool random)
 }
 
 // Keys on the selected segment (Right and Left in turn) after the opening,
-// each timed to its repaint; the median of `keys` keys.
-void KeysOnFile(benchmark::State& state, bool random)
+// each timed to its repaint (and, with `searched`, to the end of the search
+// it starts and the repaint of its count); the median of `keys` keys. Then
+// the last search runs to its end: the session's peak memory has the whole
+// list in it.
+void KeysOnFile(benchmark::State& state, bool random, bool searched)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const int keys = static_cast<int>(state.range(1));
@@ -236,12 +244,18 @@ void KeysOnFile(benchmark::State& state, bool random)
             state.SkipWithError("no document");
             return;
         }
+        const Lacet& loop = (*vorn::RecordOf(doc))();
+        int running = 0;
         for (int k = 0; k < keys; ++k) {
             const auto start = Clock::now();
             editor.Key(k % 2 == 0 ? VK_RIGHT : VK_LEFT);
             editor.WaitForPaint();
+            if (searched) {
+                editor.WaitForSearch(loop);
+            }
+            running += vorn::SearchRunning(&loop) ? 1 : 0;
             times.push_back(Seconds(start));
-            Tell("key to repaint", times.back());
+            Tell(searched ? "key to repaint, search included" : "key to repaint", times.back());
         }
         std::vector<double> sorted = times;
         std::sort(sorted.begin(), sorted.end());
@@ -249,8 +263,13 @@ void KeysOnFile(benchmark::State& state, bool random)
         state.SetIterationTime(median);
         state.counters["key_median_ms"] = median * 1e3;
         state.counters["key_max_ms"] = sorted.back() * 1e3;
-        const Lacet& loop = (*vorn::RecordOf(doc))();
+        state.counters["still_searching"] = running;
+        const auto searching = Clock::now();
+        editor.WaitForSearch(loop);
+        state.counters["last_search_s"] = Seconds(searching);
+        Tell("the last search to its end", Seconds(searching));
         state.counters["squares"] = static_cast<double>(loop.ListCarre.size());
+        state.counters["stopped"] = loop.SearchStopped ? 1 : 0;
         state.counters["points"] = static_cast<double>(vorn::ListPoints().size());
     }
     state.counters["peak_rss_mb"] = PeakRssMb();
@@ -269,12 +288,12 @@ void RegisterEditorQt()
         ->Unit(s)
         ->UseManualTime()
         ->Iterations(1);
-    benchmark::RegisterBenchmark("QtEditor/KeysRandomBytes", KeysOnFile, true)
+    benchmark::RegisterBenchmark("QtEditor/KeysRandomBytes", KeysOnFile, true, false)
         ->Args({65536, 5})
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
-    benchmark::RegisterBenchmark("QtEditor/KeysShortLengths", KeysOnFile, false)
+    benchmark::RegisterBenchmark("QtEditor/KeysShortLengths", KeysOnFile, false, true)
         ->Args({65536, 5})
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
