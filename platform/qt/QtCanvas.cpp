@@ -36,6 +36,40 @@ SIZE measureWith(const QFont& font, std::string_view text)
     return measureWith(QFontMetrics(font), text);
 }
 
+TextCache::TextCache(const QFont& font) : font_(font), metrics_(font) {}
+
+TextCache::Entry& TextCache::entry(std::string_view text)
+{
+    auto it = entries_.find(std::string(text));
+    if (it != entries_.end()) {
+        return it->second;
+    }
+    if (entries_.size() >= kMost) {
+        entries_.clear();
+    }
+    Entry e;
+    e.size = measureWith(metrics_, text);
+    return entries_.emplace(std::string(text), std::move(e)).first->second;
+}
+
+SIZE TextCache::size(std::string_view text)
+{
+    return entry(text).size;
+}
+
+const QStaticText& TextCache::laidOut(std::string_view text)
+{
+    Entry& e = entry(text);
+    if (!e.laid) {
+        e.text.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        e.text.setTextFormat(Qt::PlainText);
+        e.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        e.text.prepare(QTransform(), font_);
+        e.laid = true;
+    }
+    return e.text;
+}
+
 namespace {
 
 bool emptyRect(const RECT& r)
@@ -111,13 +145,12 @@ void paintFill(QPainter& painter, const RECT& rect, COLORREF color)
     painter.fillRect(toQRect(rect), toQColor(color));
 }
 
-void paintText(QPainter& painter, const QFontMetrics& metrics, const RECT& rect,
-               std::string_view text, COLORREF color, COLORREF background, bool opaque,
-               bool centred)
+void paintText(QPainter& painter, TextCache& texts, const RECT& rect, std::string_view text,
+               COLORREF color, COLORREF background, bool opaque, bool centred)
 {
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const int width = metrics.horizontalAdvance(s);
-    const int height = metrics.height();
+    const SIZE size = texts.size(text);
+    const int width = size.cx;
+    const int height = size.cy;
     int x = rect.left;
     if (centred) {
         x = rect.left + ((rect.right - rect.left) - width) / 2;
@@ -131,7 +164,8 @@ void paintText(QPainter& painter, const QFontMetrics& metrics, const RECT& rect,
         painter.fillRect(QRect(x, y, width, height), toQColor(background));
     }
     painter.setPen(toQColor(color));
-    painter.drawText(QPoint(x, y + metrics.ascent()), s);
+    painter.setFont(texts.font());
+    painter.drawStaticText(QPoint(x, y), texts.laidOut(text));
     painter.restore();
 }
 
@@ -193,6 +227,18 @@ void DisplayList::text(const RECT& rect, std::string_view s, COLORREF color, COL
     ops.push_back(op);
 }
 
+bool DisplayList::opaqueOver(int width, int height) const
+{
+    // A painting of all of it (its clip) whose first command fills all of it.
+    if (ops.size() < 2 || ops[0].kind != DrawOp::Kind::Clip || ops[1].kind != DrawOp::Kind::Fill) {
+        return false;
+    }
+    auto coversAll = [width, height](const DrawOp& op) {
+        return op.a <= 0 && op.b <= 0 && op.c >= width && op.d >= height;
+    };
+    return coversAll(ops[0]) && coversAll(ops[1]);
+}
+
 void DisplayList::append(const DisplayList& more)
 {
     const auto base = static_cast<std::uint32_t>(texts.size());
@@ -205,7 +251,7 @@ void DisplayList::append(const DisplayList& more)
     }
 }
 
-void DisplayList::replay(QPainter& painter, const QFontMetrics& metrics, const QRect& clip) const
+void DisplayList::replay(QPainter& painter, TextCache& cache, const QRect& clip) const
 {
     QRect current = clip;
     painter.save();
@@ -228,7 +274,7 @@ void DisplayList::replay(QPainter& painter, const QFontMetrics& metrics, const Q
                 }
                 break;
             case DrawOp::Kind::Text:
-                paintText(painter, metrics, RECT{op.a, op.b, op.c, op.d},
+                paintText(painter, cache, RECT{op.a, op.b, op.c, op.d},
                           std::string_view(texts).substr(op.text, op.length), op.color,
                           op.background, op.opaque, op.centred);
                 break;
@@ -275,8 +321,8 @@ private:
 
 }  // namespace
 
-QtCanvas::QtCanvas(Target target, const QFont& font, Done done)
-    : target_(std::move(target)), font_(font), metrics_(font), done_(std::move(done))
+QtCanvas::QtCanvas(Target target, TextCache& texts, Done done)
+    : target_(std::move(target)), texts_(texts), done_(std::move(done))
 {
 }
 
@@ -301,7 +347,7 @@ void QtCanvas::line(int x0, int y0, int x1, int y1, const Pen& pen)
     if (pen.style == PS_NULL) {
         return;
     }
-    Painter painter(target_, font_, clipped_ ? &clip_ : nullptr);
+    Painter painter(target_, texts_.font(), clipped_ ? &clip_ : nullptr);
     if (!painter) {
         return;
     }
@@ -313,7 +359,7 @@ void QtCanvas::fillRect(const RECT& rect, COLORREF color)
     if (emptyRect(rect)) {
         return;
     }
-    Painter painter(target_, font_, clipped_ ? &clip_ : nullptr);
+    Painter painter(target_, texts_.font(), clipped_ ? &clip_ : nullptr);
     if (!painter) {
         return;
     }
@@ -323,22 +369,22 @@ void QtCanvas::fillRect(const RECT& rect, COLORREF color)
 void QtCanvas::text(const RECT& rect, std::string_view text, COLORREF color, COLORREF background,
                     bool opaque, bool centred)
 {
-    Painter painter(target_, font_, clipped_ ? &clip_ : nullptr);
+    Painter painter(target_, texts_.font(), clipped_ ? &clip_ : nullptr);
     if (!painter) {
         return;
     }
-    paintText(*painter, metrics_, rect, text, color, background, opaque, centred);
+    paintText(*painter, texts_, rect, text, color, background, opaque, centred);
 }
 
 SIZE QtCanvas::measureText(std::string_view text)
 {
-    return measureWith(metrics_, text);
+    return texts_.size(text);
 }
 
 // ---------------------------------------------------------------- RecordingCanvas
 
-RecordingCanvas::RecordingCanvas(Commit commit, const QFontMetrics& metrics)
-    : commit_(std::move(commit)), metrics_(metrics)
+RecordingCanvas::RecordingCanvas(Commit commit, TextCache& texts)
+    : commit_(std::move(commit)), texts_(texts)
 {
 }
 
@@ -377,7 +423,7 @@ void RecordingCanvas::text(const RECT& rect, std::string_view text, COLORREF col
 
 SIZE RecordingCanvas::measureText(std::string_view text)
 {
-    return measureWith(metrics_, text);
+    return texts_.size(text);
 }
 
 }  // namespace vorn::platform::qt

@@ -17,9 +17,11 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <QStaticText>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorn::platform::qt {
@@ -35,14 +37,40 @@ QColor toQColor(COLORREF color);
 SIZE measureWith(const QFont& font, std::string_view text);
 SIZE measureWith(const QFontMetrics& metrics, std::string_view text);
 
+// The texts of one font, measured and laid out once: the segment windows of
+// a big loop show a few hundred different numbers, each drawn thousands of
+// times, and laying a text out is most of the cost of drawing it.
+class TextCache {
+public:
+    explicit TextCache(const QFont& font);
+    const QFont& font() const { return font_; }
+    const QFontMetrics& metrics() const { return metrics_; }
+    // Width and height of one line of `text` (UTF-8).
+    SIZE size(std::string_view text);
+    // `text` laid out in the font, to be drawn at its top left.
+    const QStaticText& laidOut(std::string_view text);
+
+private:
+    struct Entry {
+        SIZE size{};
+        QStaticText text;
+        bool laid = false;
+    };
+    Entry& entry(std::string_view text);
+    // More different texts than this and the cache starts again.
+    static constexpr std::size_t kMost = 4096;
+    QFont font_;
+    QFontMetrics metrics_;
+    std::unordered_map<std::string, Entry> entries_;
+};
+
 // The three primitives, on a painter whose origin is the window's client
 // origin; `clip` (the window's client coordinates) bounds what is touched.
 void paintLine(QPainter& painter, const QRect& clip, int x0, int y0, int x1, int y1,
                const Pen& pen);
 void paintFill(QPainter& painter, const RECT& rect, COLORREF color);
-void paintText(QPainter& painter, const QFontMetrics& metrics, const RECT& rect,
-               std::string_view text, COLORREF color, COLORREF background, bool opaque,
-               bool centred);
+void paintText(QPainter& painter, TextCache& texts, const RECT& rect, std::string_view text,
+               COLORREF color, COLORREF background, bool opaque, bool centred);
 
 // What a window without a widget drew, command by command, in its client
 // coordinates: the host draws it again, in z-order with its siblings, into
@@ -76,6 +104,9 @@ struct DisplayList {
         std::string().swap(texts);
     }
     bool empty() const { return ops.empty(); }
+    // Whether the drawing starts by filling all of a window of that size (its
+    // erased background), so that nothing below it shows through.
+    bool opaqueOver(int width, int height) const;
     // Commands after this one are drawn inside `rect` only (a painting of
     // part of the window).
     void clipTo(const RECT& rect);
@@ -87,7 +118,7 @@ struct DisplayList {
     void append(const DisplayList& more);
     // Draws it on a painter whose origin is the window's client origin,
     // touching only `clip`.
-    void replay(QPainter& painter, const QFontMetrics& metrics, const QRect& clip) const;
+    void replay(QPainter& painter, TextCache& cache, const QRect& clip) const;
 };
 
 // Paints on the image that `target` answers at each call (null: the window
@@ -99,7 +130,7 @@ public:
     using Target = std::function<QImage*()>;
     // `done`, when given, hears the part drawn on when the canvas goes.
     using Done = std::function<void(const QRect& painted)>;
-    QtCanvas(Target target, const QFont& font, Done done = {});
+    QtCanvas(Target target, TextCache& texts, Done done = {});
     ~QtCanvas() override;
 
     void clipTo(const RECT& rect) override;
@@ -114,8 +145,7 @@ public:
 
 private:
     Target target_;
-    QFont font_;
-    QFontMetrics metrics_;
+    TextCache& texts_;
     Done done_;
     QRect clip_;
     bool clipped_ = false;
@@ -127,7 +157,7 @@ private:
 class RecordingCanvas final : public Canvas {
 public:
     using Commit = std::function<void(DisplayList&& drawing, const RECT* painted)>;
-    RecordingCanvas(Commit commit, const QFontMetrics& metrics);
+    RecordingCanvas(Commit commit, TextCache& texts);
     ~RecordingCanvas() override;
 
     void clipTo(const RECT& rect) override;
@@ -139,7 +169,7 @@ public:
 
 private:
     Commit commit_;
-    QFontMetrics metrics_;
+    TextCache& texts_;
     DisplayList drawing_;
     RECT painted_{};
     bool clipped_ = false;

@@ -171,7 +171,7 @@ int virtualKeyFor(int key)
 
 // ---------------------------------------------------------------- set-up
 
-QtHost::QtHost() : font_(QApplication::font()), metrics_(font_)
+QtHost::QtHost() : font_(QApplication::font()), texts_(font_)
 {
     qApp->installEventFilter(this);
 }
@@ -904,13 +904,13 @@ std::unique_ptr<Canvas> QtHost::canvasFor(HWND hwnd)
                     commitDrawing(hwnd, std::move(drawing), painted, client);
                 }
             },
-            metrics_);
+            texts_);
     }
     QPointer<ClientWidget> client = m != nullptr ? m->client : nullptr;
     // Without a client widget (Qt draws its own controls) the drawing goes
     // nowhere; so does the rest of a painting whose window went away.
     return std::make_unique<QtCanvas>(
-        [client]() -> QImage* { return client ? &client->backing() : nullptr; }, font_,
+        [client]() -> QImage* { return client ? &client->backing() : nullptr; }, texts_,
         [this, alive = alive_, hwnd](const QRect& painted) {
             if (*alive) {
                 markDirty(hwnd, painted);
@@ -1008,12 +1008,16 @@ void QtHost::composeNow(HWND hwnd)
 
 void QtHost::compose(HWND holder)
 {
-    dirtyHolders_.erase(holder);
     Mirror* m = mirror(holder);
     if (m == nullptr || m->client == nullptr) {
+        dirtyHolders_.erase(holder);
         return;
     }
     ClientWidget* client = m->client;
+    if (!client->isVisible()) {
+        return;  // composed when it shows (its paint event asks)
+    }
+    dirtyHolders_.erase(holder);
     QRegion region = client->takeDirty();
     if (region.isEmpty()) {
         return;
@@ -1038,9 +1042,79 @@ void QtHost::compose(HWND holder)
     client->update(region);
 }
 
+namespace {
+
+// Which pixels of a rectangle are covered, one bit each: the children of a
+// compact loop drawn small overlap by the thousands, and a window wholly
+// covered by the ones above it need not be drawn at all.
+class Coverage {
+public:
+    explicit Coverage(const QRect& area)
+        : area_(area),
+          words_((area.width() + 63) / 64),
+          bits_(static_cast<std::size_t>(words_) * static_cast<std::size_t>(area.height()), 0)
+    {
+    }
+    // Whether every pixel of `r` (inside the area) is covered.
+    bool covers(const QRect& r) const
+    {
+        bool all = true;
+        visit(r, [&all](std::uint64_t word, std::uint64_t mask) {
+            all = all && (word & mask) == mask;
+        });
+        return all;
+    }
+    void mark(const QRect& r)
+    {
+        visitMutable(r, [](std::uint64_t& word, std::uint64_t mask) { word |= mask; });
+    }
+
+private:
+    template <class F>
+    void visit(const QRect& r, F&& f) const
+    {
+        const_cast<Coverage*>(this)->visitMutable(
+            r, [&f](std::uint64_t& word, std::uint64_t mask) { f(word, mask); });
+    }
+    template <class F>
+    void visitMutable(const QRect& r, F&& f)
+    {
+        const QRect in = r & area_;
+        if (in.isEmpty()) {
+            return;
+        }
+        const int x0 = in.left() - area_.left();
+        const int x1 = in.right() - area_.left() + 1;  // one past
+        for (int y = in.top() - area_.top(); y <= in.bottom() - area_.top(); ++y) {
+            std::uint64_t* row = &bits_[static_cast<std::size_t>(y) * words_];
+            for (int w = x0 / 64; w <= (x1 - 1) / 64; ++w) {
+                const int from = std::max(x0, w * 64) - w * 64;
+                const int to = std::min(x1, w * 64 + 64) - w * 64;
+                const std::uint64_t mask =
+                    (to - from == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (to - from)) - 1))
+                    << from;
+                f(row[w], mask);
+            }
+        }
+    }
+    QRect area_;
+    int words_;
+    std::vector<std::uint64_t> bits_;
+};
+
+}  // namespace
+
 void QtHost::composeChildren(QPainter& painter, HWND parent, QPoint origin, const QRect& clip)
 {
-    // Bottom to top, each over the ones below it, each inside its parent.
+    struct Item {
+        const Mirror* mirror;
+        HWND hwnd;
+        QRect at;
+        QPoint inner;
+        bool hasChildren;
+        bool hidden;
+    };
+    std::vector<Item> items;
     forEachChildBottomUp(parent, [&](const ChildView& v) {
         const auto* child = static_cast<const Mirror*>(v.hostData);
         if (!v.visible || !isPlain(child)) {
@@ -1048,26 +1122,48 @@ void QtHost::composeChildren(QPainter& painter, HWND parent, QPoint origin, cons
         }
         const QRect at(origin.x() + v.rect.left, origin.y() + v.rect.top,
                        v.rect.right - v.rect.left, v.rect.bottom - v.rect.top);
-        const QRect part = at & clip;
-        if (part.isEmpty()) {
+        if (!at.intersects(clip)) {
             return;
         }
-        if (!child->drawing.empty()) {
+        items.push_back(Item{child, v.hwnd, at, at.topLeft() + QPoint(v.insets.left, v.insets.top),
+                             v.hasChildren, false});
+    });
+    // From the top down, the windows wholly under opaque ones above them are
+    // left out (each window's painting starts by filling all of it).
+    constexpr std::size_t kWorthCulling = 64;
+    if (items.size() >= kWorthCulling) {
+        Coverage covered(clip);
+        for (std::size_t i = items.size(); i-- > 0;) {
+            Item& item = items[i];
+            const QRect part = item.at & clip;
+            if (covered.covers(part)) {
+                item.hidden = true;
+            } else if (item.mirror->drawing.opaqueOver(item.at.width(), item.at.height())) {
+                covered.mark(part);
+            }
+        }
+    }
+    // Bottom to top, each over the ones below it, each inside its parent.
+    for (const Item& item : items) {
+        if (item.hidden) {
+            continue;
+        }
+        const QRect part = item.at & clip;
+        if (!item.mirror->drawing.empty()) {
             painter.save();
-            painter.translate(at.topLeft());
-            child->drawing.replay(painter, metrics_, part.translated(-at.topLeft()));
+            painter.translate(item.at.topLeft());
+            item.mirror->drawing.replay(painter, texts_, part.translated(-item.at.topLeft()));
             painter.restore();
         }
-        if (v.hasChildren) {
-            composeChildren(painter, v.hwnd, at.topLeft() + QPoint(v.insets.left, v.insets.top),
-                            part);
+        if (item.hasChildren) {
+            composeChildren(painter, item.hwnd, item.inner, part);
         }
-    });
+    }
 }
 
 SIZE QtHost::measureText(std::string_view text)
 {
-    return measureWith(metrics_, text);
+    return texts_.size(text);
 }
 
 QImage QtHost::grabClient(HWND hwnd)

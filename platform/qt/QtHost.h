@@ -217,7 +217,7 @@ private:
     std::unordered_map<HICON, QIcon> icons_;
     // The drop-down of the bar that the host opened for the keyboard.
     QPointer<QMenu> trackedMenu_;
-    QFontMetrics metrics_;
+    TextCache texts_;
     friend class HandlerScope;
 };
 

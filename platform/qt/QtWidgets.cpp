@@ -82,7 +82,8 @@ QImage& ClientWidget::backing()
     const QSize want = size().expandedTo(QSize(1, 1));
     if (fitImage(backing_, want)) {
         fitImage(shown_, want);
-        dirty_ = QRegion(QRect(QPoint(0, 0), want));
+        dirtyParts_.clear();
+        dirtyBounds_ = QRect(QPoint(0, 0), want);
     }
     return backing_;
 }
@@ -99,11 +100,18 @@ void ClientWidget::markDirty(const QRect& rect)
     if (inside.isEmpty()) {
         return;
     }
-    dirty_ += inside;
-    // Thousands of windows moving at once would make the region itself the
-    // cost: past a few parts, their bounds.
-    if (dirty_.rectCount() > 16) {
-        dirty_ = QRegion(dirty_.boundingRect());
+    if (dirtyBounds_.isEmpty()) {
+        dirtyBounds_ = inside;
+        dirtyParts_.assign(1, inside);
+        return;
+    }
+    dirtyBounds_ |= inside;
+    if (dirtyParts_.empty()) {
+        return;  // folded into the bounds already
+    }
+    dirtyParts_.push_back(inside);
+    if (dirtyParts_.size() > kDirtyParts) {
+        dirtyParts_.clear();
     }
 }
 
@@ -111,7 +119,15 @@ QRegion ClientWidget::takeDirty()
 {
     backing();
     QRegion taken;
-    taken.swap(dirty_);
+    if (dirtyParts_.empty()) {
+        taken = QRegion(dirtyBounds_);
+    } else {
+        for (const QRect& part : dirtyParts_) {
+            taken += part;
+        }
+    }
+    dirtyParts_.clear();
+    dirtyBounds_ = QRect();
     return taken;
 }
 

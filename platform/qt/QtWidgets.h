@@ -16,6 +16,7 @@
 #include <QRegion>
 #include <QToolButton>
 #include <QWidget>
+#include <vector>
 
 namespace vorn::platform::qt {
 
@@ -43,7 +44,7 @@ public:
     QImage& shown();
     // Parts of the picture to compose again (client coordinates).
     void markDirty(const QRect& rect);
-    bool dirty() const { return !dirty_.isEmpty(); }
+    bool dirty() const { return !dirtyBounds_.isEmpty(); }
     QRegion takeDirty();
 
 protected:
@@ -61,7 +62,11 @@ private:
     HWND hwnd_;
     QImage backing_;
     QImage shown_;
-    QRegion dirty_;
+    // The parts to compose again: a few apart, or once there are more (the
+    // thousands of windows of a big loop moving at once) their bounds.
+    static constexpr std::size_t kDirtyParts = 4;
+    std::vector<QRect> dirtyParts_;
+    QRect dirtyBounds_;
 };
 
 // A top-level window of the layer: an optional menu bar above the client

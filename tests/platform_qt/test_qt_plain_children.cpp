@@ -406,6 +406,61 @@ TEST_F(QtPlainChildrenTest, OverlappingSegmentWindowsAreDrawnInZOrderAsTheHeadle
     EXPECT_EQ(got.pixel(299, 170) & 0xFFFFFF, qRgb(200, 200, 200) & 0xFFFFFF);
 }
 
+// Hundreds of windows heaped on one another, as a compact loop drawn small
+// heaps its segment windows: those wholly under others are left out of the
+// picture, which must not change it.
+std::vector<HWND> buildHeap(HWND root)
+{
+    registerClass("SegmentLike", segmentLikeProc, COLOR_SCROLLBAR);
+    std::vector<HWND> windows;
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (unsigned id = 1; id <= 300; ++id) {
+        const int w = 12 + static_cast<int>(next(40));
+        const int h = 10 + static_cast<int>(next(30));
+        const int x = static_cast<int>(next(320)) - 10;
+        const int y = static_cast<int>(next(220)) - 10;
+        HWND c = CreateWindowExA(0, "SegmentLike", "", WS_CHILD | WS_VISIBLE, x, y, w, h, root,
+                                 nullptr, nullptr, nullptr);
+        SetWindowLongPtrA(c, GWL_USERDATA, id % 7 + 1);
+        windows.push_back(c);
+    }
+    SetFocus(windows[150]);
+    for (int k = 0; k < 40; ++k) {
+        SetWindowPos(windows[next(300)], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+    return windows;
+}
+
+TEST_F(QtPlainChildrenTest, HeapedWindowsAreDrawnAsTheHeadlessHostRecordsThem)
+{
+    QImage expected;
+    {
+        ScopedHeadlessHost scoped([](const std::string& what) { ADD_FAILURE() << what; });
+        registerClass("PictureRoot", DefWindowProcA, COLOR_WINDOW);
+        HWND root = CreateWindowExA(0, "PictureRoot", "root", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                    nullptr, nullptr, nullptr, nullptr);
+        buildHeap(root);
+        scoped->pump();
+        expected = pictureFromRecords(scoped.host(), root, QSize(300, 200));
+    }
+    HWND root = makeTopLevel(DefWindowProcA, 300, 200, "PictureRootQt");
+    buildHeap(root);
+    pump();
+    const QImage got = host().grabClient(root).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(got.size(), expected.size());
+    int wrong = 0;
+    for (int y = 0; y < got.height(); ++y) {
+        for (int x = 0; x < got.width(); ++x) {
+            wrong += (got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // ---------------------------------------------------------------- cost
 
 int g_childPaints = 0;
