@@ -66,6 +66,12 @@ struct Job {
 };
 
 struct Searches {
+    // The seam that holds searches before they begin, and a stop of any
+    // search wakes them to look again.
+    std::mutex gateLock;
+    std::condition_variable gate;
+    bool held = false;
+
     unsigned budgetMs = 0;
     unsigned nextId = 0;
     std::unordered_map<const Lacet*, std::shared_ptr<Job>> current;
@@ -81,10 +87,14 @@ struct Searches {
     ~Searches() { StopAll(); }
     void StopAll()
     {
-        for (auto& [loop, job] : current) {
-            job->stop = true;
-            retired.push_back(job);
+        {
+            std::lock_guard<std::mutex> guard(gateLock);
+            for (auto& [loop, job] : current) {
+                job->stop = true;
+                retired.push_back(job);
+            }
         }
+        gate.notify_all();
         current.clear();
         for (auto& job : retired) {
             if (job->thread.joinable()) {
@@ -101,6 +111,17 @@ Searches& State()
     return s;
 }
 
+// A stop reaches a search held at the gate at once.
+void Stop(Job& job)
+{
+    Searches& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.gateLock);
+        job.stop = true;
+    }
+    s.gate.notify_all();
+}
+
 void Run(Job& job)
 {
     if (job.predecessor != nullptr) {
@@ -108,6 +129,11 @@ void Run(Job& job)
             job.predecessor->thread.join();
         }
         job.predecessor.reset();
+    }
+    {
+        Searches& s = State();
+        std::unique_lock<std::mutex> lock(s.gateLock);
+        s.gate.wait(lock, [&] { return !s.held || job.stop.load(); });
     }
     bool complete = false;
     bool run = false;
@@ -180,7 +206,7 @@ std::shared_ptr<Job> Supersede(const Lacet* loop)
     }
     std::shared_ptr<Job> job = it->second;
     current.erase(it);
-    job->stop = true;
+    Stop(*job);
     return job;
 }
 
@@ -293,14 +319,25 @@ void WaitForSearch(Lacet* loop, const std::function<bool(double)>& tick)
         // The tick may run messages: the search's end among them, or the
         // loop's next change; the loop is looked up again after it.
         if (tick && !tick(Fraction(*job))) {
-            job->stop = true;
+            Stop(*job);
         }
     }
 }
 
 void StopAllSearches()
 {
+    HoldSearches(false);
     State().StopAll();
+}
+
+void HoldSearches(bool hold)
+{
+    Searches& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.gateLock);
+        s.held = hold;
+    }
+    s.gate.notify_all();
 }
 
 namespace detail {

@@ -47,6 +47,11 @@ void WaitForSearch(Lacet* loop, const std::function<bool(double fraction)>& tick
 // Stops every search and waits for their threads (the end of the program).
 void StopAllSearches();
 
+// A seam for tests, whose searches would otherwise end as fast as the
+// machine allows: while held, a search that has not begun waits before it
+// begins (a stop still ends it at once). Releasing lets them all go on.
+void HoldSearches(bool hold);
+
 namespace detail {
 // The square search of one update of `loop`, whose chain has these lengths
 // (GenererListPoints): its thread lists the points and searches them.

@@ -39,6 +39,7 @@ protected:
     }
     void TearDown() override
     {
+        vorn::HoldSearches(false);
         vorn::SetProgressClock({});
         vorn::RandomLoopOptions() = {};
         Editor::TearDown();
@@ -140,8 +141,9 @@ TEST_F(HugeLoop, ABigFileSearchesInTheBackgroundAndItsSquaresWaitUnderTheProgres
     ASSERT_NE(small, nullptr);
     const std::vector<int> smallLengths = Lengths(small);
     cancelText.clear();  // the opening is not cancelled
-    // One thread: the search lasts well past the opening, under any load.
-    vorn::SetSearchThreads(1);
+    // The search waits before it begins: it is still running after the
+    // opening, however fast the machine.
+    vorn::HoldSearches(true);
 
     const auto file = WriteLoop("escalier.qv", StaircaseFile(2000));
     std::string line = "\"" + file.string() + "\"";
@@ -193,6 +195,7 @@ TEST_F(HugeLoop, ABigFileSearchesInTheBackgroundAndItsSquaresWaitUnderTheProgres
     Key(VK_LEFT);
     EXPECT_EQ(loop.pFirst->Length, first);
     EXPECT_TRUE(vorn::SearchRunning(&loop));
+    vorn::HoldSearches(false);
     EXPECT_EQ(Command(121), 1);
     Pump();
     EXPECT_FALSE(vorn::SearchRunning(&loop));
@@ -202,7 +205,6 @@ TEST_F(HugeLoop, ABigFileSearchesInTheBackgroundAndItsSquaresWaitUnderTheProgres
     EXPECT_EQ(StatusPart(doc, 0), CountText(doc));
     EXPECT_EQ(vorn::ProgressWindow(), nullptr);
     EXPECT_TRUE(IsWindowEnabled(hdFrame));
-    vorn::SetSearchThreads(0);
 }
 
 TEST_F(HugeLoop, OpeningABigFileShowsTheProgressWindowAndItsCancelLeavesNoDocument)

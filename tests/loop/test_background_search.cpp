@@ -20,8 +20,11 @@ protected:
     {
         LoopWindows::SetUp();
         // Every search not ended within a millisecond goes to the
-        // background: a search of thousands of points always does.
+        // background; the tests that need a search to be still running hold
+        // it before it begins (a search of a few thousand points may take
+        // less than that).
         vorn::SetBackgroundSearch(1);
+        vorn::HoldSearches(false);
     }
     void TearDown() override
     {
@@ -85,6 +88,7 @@ TEST_F(BackgroundSearch, ALongSearchReturnsAtOnceAndItsEndBringsTheSameList)
     Build(lacet, lengths);
     lacet.CurrentCarre = 5;
     lacet.HideCarre = false;
+    vorn::HoldSearches(true);
     lacet.UpDateLacet();
     ASSERT_TRUE(vorn::SearchRunning(&lacet));
     // What is known at once is there: validity and the segments that hit.
@@ -96,6 +100,7 @@ TEST_F(BackgroundSearch, ALongSearchReturnsAtOnceAndItsEndBringsTheSameList)
     Repaint();
     EXPECT_FALSE(vorn::TakeNoSquareWarning(&lacet));
     EXPECT_EQ(lacet.CurrentCarre, 5);
+    vorn::HoldSearches(false);
     WaitForEnd();
     EXPECT_EQ(searchEnds, 1);
     EXPECT_FALSE(lacet.SearchStopped);
@@ -114,6 +119,7 @@ TEST_F(BackgroundSearch, TheNextChangeStopsTheSearchAndOnlyTheLastEndCounts)
 {
     std::vector<int> lengths = Staircase(1000);
     Build(lacet, lengths);
+    vorn::HoldSearches(true);
     lacet.UpDateLacet();
     ASSERT_TRUE(vorn::SearchRunning(&lacet));
     // Two changes in a row, before the first search can end.
@@ -122,6 +128,7 @@ TEST_F(BackgroundSearch, TheNextChangeStopsTheSearchAndOnlyTheLastEndCounts)
         lacet.UpDateLacet();
         EXPECT_TRUE(vorn::SearchRunning(&lacet));
     }
+    vorn::HoldSearches(false);
     WaitForEnd();
     EXPECT_EQ(searchEnds, 1) << "the stopped searches bring nothing";
     EXPECT_EQ(Listed(lacet), Expected(looptest::Lengths(lacet)));
@@ -131,6 +138,7 @@ TEST_F(BackgroundSearch, AWaitThatStopsTheSearchKeepsALeadingPartOfTheList)
 {
     const std::vector<int> lengths = Staircase(2000);
     Build(lacet, lengths);
+    vorn::HoldSearches(true);
     lacet.UpDateLacet();
     ASSERT_TRUE(vorn::SearchRunning(&lacet));
     int ticks = 0;
@@ -151,6 +159,7 @@ TEST_F(BackgroundSearch, AWaitThatStopsTheSearchKeepsALeadingPartOfTheList)
     EXPECT_EQ(searchEnds, 0) << "the wait took the end itself";
 
     // Waited for to its end, the next search gives the whole list.
+    vorn::HoldSearches(false);
     lacet.UpDateLacet();
     vorn::WaitForSearch(&lacet, [](double) { return true; });
     EXPECT_FALSE(lacet.SearchStopped);
@@ -162,6 +171,7 @@ TEST_F(BackgroundSearch, ALoopThatDiesWhileItsSearchRunsLeavesNothingBehind)
     auto other = std::make_unique<Lacet>();
     other->SetHandleParent(doc);
     Build(*other, Staircase(1500));
+    vorn::HoldSearches(true);
     other->UpDateLacet();
     ASSERT_TRUE(vorn::SearchRunning(other.get()));
     const Lacet* gone = other.get();
@@ -185,6 +195,7 @@ TEST_F(BackgroundSearch, TheStatusBarSaysTheSearchIsRunning)
     int edges[3] = {100, 200, 300};
     SendMessageA(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
     Build(lacet, Staircase(1000));
+    vorn::HoldSearches(true);
     lacet.UpDateLacet();
     ASSERT_TRUE(vorn::SearchRunning(&lacet));
     lacet.UpDateStatusBar(bar);
@@ -195,6 +206,7 @@ TEST_F(BackgroundSearch, TheStatusBarSaysTheSearchIsRunning)
     EXPECT_EQ(running.substr(running.size() - 2), " %") << running;
     SendMessageA(bar, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "Lacet Valide") << "the other parts at once";
+    vorn::HoldSearches(false);
     WaitForEnd();
     lacet.UpDateStatusBar(bar);
     SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
