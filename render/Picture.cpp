@@ -10,7 +10,7 @@
 
 #include "files/ReplaceFile.h"
 #include "loop/Lacet.h"
-#include "platform/core/linesteps.h"
+#include "platform/linesteps.h"
 #include "squares/MissingCorners.h"
 
 namespace vorn::render {

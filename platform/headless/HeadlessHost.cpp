@@ -1,6 +1,6 @@
 #include "platform/headless/HeadlessHost.h"
 
-#include "platform/core/linesteps.h"
+#include "platform/linesteps.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -118,7 +118,7 @@ std::vector<POINT> RecordedLine::pixels() const
     if (pen.style == PS_NULL) {
         return out;
     }
-    // The walk the screen uses (platform/core/linesteps.h), so that what is
+    // The walk the screen uses (platform/linesteps.h), so that what is
     // recorded here sets the pixels a window shows; a line longer than a
     // million pixels gives its first million.
     constexpr long long kMost = 1 << 20;

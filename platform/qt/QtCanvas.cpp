@@ -1,6 +1,6 @@
 #include "platform/qt/QtCanvas.h"
 
-#include "platform/core/linesteps.h"
+#include "platform/linesteps.h"
 
 #include <QPolygon>
 #include <QString>

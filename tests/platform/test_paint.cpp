@@ -1,7 +1,7 @@
 // Painting: invalidation with erase, the class brush, the device context's
 // defaults and objects, lines without their end pixel, text measured and
 // centred, paints that never starve input, and refused re-entrant painting.
-#include "platform/core/linesteps.h"
+#include "platform/linesteps.h"
 #include "tests/platform/headless_fixture.h"
 
 #include <array>

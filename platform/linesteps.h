@@ -1,7 +1,8 @@
 // The pixels of a one-pixel line, as the platform's LineTo sets them, and
-// which of them each pen style sets: shared by the Qt canvas and by the
+// which of them each pen style sets: shared by the two hosts and by the
 // picture renderer, so that a picture drawn off screen has exactly the
-// pixels of the window.
+// pixels of the window. Part of the platform's interface beside win32.h,
+// since the renderer sits above the platform and may not see its core.
 #pragma once
 
 #include "platform/win32.h"
