@@ -5,7 +5,7 @@
 
 #include "cli/CliError.h"
 #include "loop/LacetFile.h"
-#include "platform/headless/HeadlessHost.h"
+#include "platform/headless/HeadlessSession.h"
 
 namespace vorn::cli {
 namespace {
@@ -14,14 +14,13 @@ namespace {
 class BoxCatcher {
 public:
     BoxCatcher()
+        : session_([this](HWND, const std::string& text, const std::string& caption, UINT) {
+              if (message_.empty()) {
+                  message_ = caption + ": " + text;
+              }
+              return IDOK;
+          })
     {
-        host_->setMessageBoxResponder(
-            [this](HWND, const std::string& text, const std::string& caption, UINT) {
-                if (message_.empty()) {
-                    message_ = caption + ": " + text;
-                }
-                return IDOK;
-            });
     }
     // A box that ends in the platform's error number ("LoadLacet Failed 2")
     // tells of a file that could not be read or written: a failure. Any
@@ -46,8 +45,8 @@ public:
     }
 
 private:
-    vorn::platform::headless::ScopedHeadlessHost host_;
     std::string message_;
+    vorn::platform::headless::HeadlessSession session_;
 };
 
 std::vector<char> Writable(const std::string& path)
