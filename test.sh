@@ -13,7 +13,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 600 "$@"
-# The fuzz targets (clang, libFuzzer and the sanitizers, in build-fuzz/), a
-# few seconds each from their seed corpora: any crash fails the run.
-# scripts/fuzz.sh runs them for longer.
+# The fuzz targets (the same tree built with -DVORN_FUZZ=ON: clang, libFuzzer
+# and the sanitizers, in build-fuzz/), a few seconds each from their seed
+# corpora: any crash fails the run. scripts/fuzz.sh runs them for longer.
 FUZZ_FRESH=1 ./scripts/fuzz.sh "${VORN_FUZZ_SECONDS:-5}"

@@ -9,8 +9,8 @@
 #include "files/BrowseFolder.h"
 #include "loop/Lacet.h"
 #include "loop/LacetFile.h"
-#include "platform/core/errnos.h"
-#include "platform/headless/HeadlessHost.h"
+#include "platform/errnos.h"
+#include "platform/headless/HeadlessSession.h"
 #include "python/Arguments.h"
 #include "python/Loop.h"
 #include "python/LoopArgument.h"
@@ -46,20 +46,19 @@ std::vector<char> PathBuffer(const py::handle& path)
 class BoxCatcher {
 public:
     BoxCatcher()
+        : session_([this](HWND, const std::string& text, const std::string&, UINT) {
+              if (text_.empty()) {
+                  text_ = text;
+              }
+              return IDOK;
+          })
     {
-        host_->setMessageBoxResponder(
-            [this](HWND, const std::string& text, const std::string&, UINT) {
-                if (text_.empty()) {
-                    text_ = text;
-                }
-                return IDOK;
-            });
     }
     const std::string& Text() const { return text_; }
 
 private:
-    vorn::platform::headless::ScopedHeadlessHost host_;
     std::string text_;
+    vorn::platform::headless::HeadlessSession session_;
 };
 
 }  // namespace

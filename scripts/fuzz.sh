@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) into build-fuzz/ and runs each for as long as
-# asked, in parallel, on a working copy of its seed corpus.
+# Builds the fuzz targets (the main build with -DVORN_FUZZ=ON: clang,
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) into
+# build-fuzz/ and runs each for as long as asked, in parallel, on a working
+# copy of its seed corpus.
 #
 #   scripts/fuzz.sh [seconds per target] [target...]
 #
 # Defaults: 60 seconds, every target. New inputs go to
 # build-fuzz/work/<target>/ (fuzz/corpus/ holds only the seeds); a crash
 # leaves its input in build-fuzz/artifacts/<target>/ and makes the script
-# fail. FUZZ_JOBS sets the processes per target (1 by default); FUZZ_FLAGS
-# adds libFuzzer flags; FUZZ_FRESH=1 starts from the seeds alone (test.sh
-# does). Each target's figures (executions, time) are printed at the end.
+# fail. VORN_JOBS bounds the build's parallel jobs; FUZZ_JOBS sets the
+# processes per target (1 by default); FUZZ_FLAGS adds libFuzzer flags;
+# FUZZ_FRESH=1 starts from the seeds alone (test.sh does). Each target's
+# figures (executions, time) are printed at the end.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${1:-60}"
@@ -23,8 +25,16 @@ build="${FUZZ_BUILD_DIR:-build-fuzz}"
 jobs="${FUZZ_JOBS:-1}"
 
 mkdir -p "$build"
-if ! { CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S fuzz -B "$build" -G Ninja &&
-    cmake --build "$build" --target "${targets[@]}"; } >"$build/build.log" 2>&1; then
+# The fuzz targets are an option of the main build, configured in a folder of
+# their own; a folder configured from another source tree starts afresh (its
+# corpora and artefacts stay).
+cache="$build/CMakeCache.txt"
+if [ -f "$cache" ] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$(pwd -P)" "$cache"; then
+    rm -rf "$cache" "$build/CMakeFiles"
+fi
+if ! { CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S . -B "$build" -G Ninja -DVORN_FUZZ=ON \
+    -DVORN_TESTS=OFF -DVORN_BENCH=OFF -DVORN_PYTHON=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+    cmake --build "$build" -j "${VORN_JOBS:-$(nproc)}" --target "${targets[@]}"; } >"$build/build.log" 2>&1; then
     tail -n 40 "$build/build.log" >&2
     echo "fuzz targets: the build failed, see $build/build.log" >&2
     exit 1
@@ -58,7 +68,7 @@ for t in "${targets[@]}"; do
     fi
     (
         cd "$art" &&
-            "../../$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=30 \
+            "../../fuzz/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=30 \
                 -rss_limit_mb=4096 -print_final_stats=1 "${parallel[@]}" \
                 ${FUZZ_FLAGS:-} "../../work/$t" "../../../fuzz/corpus/$t" >"../$t.log" 2>&1
     ) &

@@ -1,7 +1,7 @@
 // The last-error value of the thread, and the one table that turns the C
 // library's errno values into the platform's error numbers.
-#include "platform/core/errnos.h"
 #include "platform/core/internal.h"
+#include "platform/errnos.h"
 
 #include <cerrno>
 

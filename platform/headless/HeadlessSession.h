@@ -1,7 +1,8 @@
-// The headless host for a program without windows (vorn-cli), without the
-// window manager's headers: installs the host on a clean slate for the life
-// of the session, as ScopedHeadlessHost does for a test, and hands every
-// message box that the model shows to the program's own answer.
+// The headless host for a program without windows (vorn-cli, the Python
+// module), without the window manager's headers: installs the host on a
+// clean slate for the life of the session, as ScopedHeadlessHost does for a
+// test, and hands every message box that the model shows to the program's
+// own answer.
 #pragma once
 
 #include "platform/win32.h"

@@ -2,11 +2,11 @@
 // loops, the admissibility tests, the seeds of a generation's attempts, and
 // the window-less and parallel walks against the walk that builds every
 // attempt's segments and windows.
-#include "../support/ReferenceWalk.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/Trace.h"
 #include "platform/headless/HeadlessHost.h"
 #include "squares/SearchThreads.h"
+#include "tests/support/ReferenceWalk.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/core/errnos.h"
 #include "platform/core/internal.h"
+#include "platform/errnos.h"
 
 namespace {
 
