@@ -147,9 +147,10 @@ def main():
     print(f"vorn.Loop of 100,000 segments ({len(big.points)} points): {t_list * 1e3:.1f} ms from a list, "
           f"{t_array * 1e3:.1f} ms from a NumPy array (goal < 50 ms)")
 
-    long_search = vorn.Loop(disc(20000))
-    for threads in (1, None):
-        waits = [interrupt_latency(long_search, threads, 0.2) for _ in range(3)]
+    # Searches of a second or so, interrupted early in their course.
+    for threads, radius, after in ((1, 20000, 0.2), (None, 60000, 0.1)):
+        long_search = vorn.Loop(disc(radius))
+        waits = [interrupt_latency(long_search, threads, after) for _ in range(3)]
         print(f"Ctrl+C during a search of {len(long_search.points)} points on "
               f"{threads or 'all'} thread(s): stopped {max(waits) * 1e3:.0f} ms after it at most (goal < 1 s)")
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "squares/SquareList.h"
 
@@ -29,11 +30,12 @@ std::size_t RoundUp(std::size_t bytes)
 // 4 KB page per 256 squares made those faults cost as much as a fast search.
 constexpr std::size_t kHugePagesFrom = std::size_t{8} << 20;
 
-// The pages of the last block given back, kept for the next one: a program
-// that searches loop after loop (a script, a benchmark) would otherwise pay
-// the faults of every list again, where lists in parts reuse what the heap
-// kept. Only a block of moderate size is kept, and only one.
-constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+// The pages of the last block given back are kept for the next one: a
+// program that searches loop after loop (a script, a benchmark) would
+// otherwise pay the faults of every list again, where lists in parts reuse
+// what the heap kept. Only one block is kept, and its pages are the
+// system's to take back whenever it needs them (MADV_FREE): kept, they cost
+// nothing but address space; taken, the next list faults them in afresh.
 
 struct Kept {
     std::mutex lock;
@@ -95,16 +97,24 @@ std::unique_ptr<RankBlock> RankBlock::Reserve(std::size_t squares)
 
 RankBlock::~RankBlock()
 {
-    if (bytes_ <= kKeptBytes) {
+#ifdef MADV_FREE
+    void* gone = data_;
+    std::size_t goneBytes = bytes_;
+    {
         Kept& kept = KeptBlock();
         std::lock_guard<std::mutex> lock(kept.lock);
-        if (kept.data == nullptr) {
-            kept.data = data_;
-            kept.bytes = bytes_;
-            return;
+        if (madvise(data_, bytes_, MADV_FREE) == 0) {
+            // The newer block is kept; the older one goes.
+            std::swap(gone, kept.data);
+            std::swap(goneBytes, kept.bytes);
         }
     }
+    if (gone != nullptr) {
+        munmap(gone, goneBytes);
+    }
+#else
     munmap(data_, bytes_);
+#endif
 }
 
 void RankBlock::Trim(std::size_t squares)

@@ -542,16 +542,23 @@ public:
         };
         std::vector<Copy> copies;
         {
-            std::lock_guard<std::mutex> lock(lock_);
+            std::unique_lock<std::mutex> lock(lock_);
             chunks_[idx].done = true;
             if (idx != next_) {
                 chunks_[idx].squares.swap(scratch);
                 scratch.clear();
+                const std::size_t room = chunks_[idx].squares.capacity();
                 if (!spare_.empty()) {
                     scratch.swap(spare_.back());
                     spare_.pop_back();
                 }
-                return !full_;
+                const bool full = full_;
+                lock.unlock();
+                // Room for a chunk like the one parked, made at once: grown
+                // square by square, the vector would copy itself again and
+                // again.
+                scratch.reserve(room);
+                return !full;
             }
             std::size_t k = idx;
             for (; k < chunks_.size() && chunks_[k].done && !full_; ++k) {
