@@ -127,7 +127,9 @@ def main():
     module = {"N": [], "1": []}
     cxx = {k: [] for k in ("blockN", "block1", "searchN", "search1")}
     for _ in range(args.rounds):
-        module["N"].append(median_seconds(lambda: vorn.squares(poly), args.repeats))
+        # A search of a few milliseconds on all cores of a shared machine
+        # varies from run to run by a third: many runs for its median.
+        module["N"].append(median_seconds(lambda: vorn.squares(poly), 8 * args.repeats))
         module["1"].append(median_seconds(lambda: vorn.squares(poly, threads=1), args.repeats))
         for name, seconds in bench_medians(args.bench, args.repeats).items():
             cxx[name].append(seconds)
