@@ -190,6 +190,23 @@ void applyRect(HWND hwnd, const RECT& r, bool repaint, bool tellHost);
 bool applyVisibility(HWND hwnd, bool show);
 void destroyAllWindows();
 
+// What WM_SIZE (its kind and client size) and WM_MOVE (the client origin in
+// the parent's client coordinates) tell a window of its geometry.
+WPARAM sizeKind(const Window& w);
+LPARAM sizeParam(const Window& w);
+LPARAM moveParam(const Window& w);
+// The window and its visible descendants are to be painted again.
+void invalidateTree(HWND hwnd, bool erase);
+// The part of the parent that the window covered (`area`, in the parent's
+// client coordinates) is painted again.
+void exposeInParent(const Window& w, const RECT& area);
+// Moves the window in its siblings' z-order as SetWindowPos's insertAfter
+// says (HWND_TOP, HWND_BOTTOM or a sibling to go below); true when it moved.
+bool restack(HWND hwnd, HWND insertAfter);
+// Takes a window that has had its WM_NCDESTROY out of every list and hands
+// its record to the graveyard.
+void finishRecord(HWND hwnd);
+
 // Releases every device context and created GDI object (reset).
 void resetGdi();
 // Empties the queue and the message state (reset).
