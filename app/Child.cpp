@@ -258,13 +258,16 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             MDIInfo->hdStatus = CreateStatusBar(hwnd, 0, instance);
             return 0;
         }
-        case WM_SIZE:
+        case WM_SIZE: {
             SendMessageA(MDIInfo->hdStatus, WM_SIZE, 0, 0);
             StatusPart(hwnd, MDIInfo->hdStatus, 3);
-            (*MDIInfo)().SetStart(LOWORD(lParam) / 2, HIWORD(lParam) / 2);
+            // The new client size: width and height in the low and high words.
+            const auto size = static_cast<std::uintptr_t>(lParam);
+            (*MDIInfo)().SetStart(LOWORD(size) / 2, HIWORD(size) / 2);
             vorn::ViewResized(hwnd, MDIInfo, wParam);
             Invalidate(hwnd);
             return DefMDIChildProcA(hwnd, msg, wParam, lParam);
+        }
         case WM_MDIACTIVATE:
             if (reinterpret_cast<HWND>(lParam) == hwnd) {
                 RefreshEditionItems(MDIInfo);
@@ -283,11 +286,14 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_PAINT:
             Paint(hwnd, MDIInfo);
             return 0;
-        case WM_RBUTTONDOWN:
-            (*MDIInfo)().SetStart(LOWORD(lParam), HIWORD(lParam));
+        case WM_RBUTTONDOWN: {
+            // The click's client point: x and y in the low and high words.
+            const auto point = static_cast<std::uintptr_t>(lParam);
+            (*MDIInfo)().SetStart(LOWORD(point), HIWORD(point));
             vorn::ViewMoved(MDIInfo);
             Invalidate(hwnd);
             return 0;
+        }
         case WM_MBUTTONDOWN:
         case WM_MBUTTONUP:
         case WM_MOUSEMOVE:
@@ -296,7 +302,7 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             }
             return DefMDIChildProcA(hwnd, msg, wParam, lParam);
         case WM_COMMAND:
-            return vorn::DocumentCommand(hwnd, MDIInfo, wParam, lParam);
+            return vorn::DocumentCommand(hwnd, MDIInfo, wParam);
         case WM_SYSCOMMAND:
             if (wParam == (SC_MOUSEMENU | HTMENU) || wParam == SC_KEYMENU) {
                 RefreshCarreItems(MDIInfo);

@@ -29,7 +29,7 @@ void MarkSaved(HWND window, MDIData<Lacet>* record);
 void ShowModifiedMark(HWND window, const MDIData<Lacet>* record);
 
 // The document commands; 0 for a command the document leaves to the frame.
-LRESULT DocumentCommand(HWND window, MDIData<Lacet>* record, WPARAM wParam, LPARAM lParam);
+LRESULT DocumentCommand(HWND window, MDIData<Lacet>* record, WPARAM wParam);
 
 // The record of a document window, or null.
 MDIData<Lacet>* RecordOf(HWND window);

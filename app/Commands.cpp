@@ -188,7 +188,7 @@ void RandomLoop(HWND hwnd, Record* MDIInfo, RandomKind kind)
 
 namespace vorn {
 
-LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam, LPARAM)
+LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam)
 {
     Lacet& loop = (*MDIInfo)();
     switch (LOWORD(wParam)) {

@@ -195,11 +195,6 @@ bool TakePendingRecord(MDIData<Lacet>* record)
     return false;
 }
 
-HACCEL Accelerators()
-{
-    return hAccel;
-}
-
 bool StartUp(HINSTANCE hInstance, int nCmdShow)
 {
     hInst = hInstance;
@@ -325,7 +320,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, char* cmdLine, int nCmdShow)
     return 0;
 }
 
-HWND CreateMDIChild(HINSTANCE hInst, HWND hClient, char* title, LPARAM param)
+HWND CreateMDIChild(HINSTANCE instance, HWND hClient, char* title, LPARAM param)
 {
     static int nbnewfile = 0;
     char untitled[32];
@@ -336,7 +331,7 @@ HWND CreateMDIChild(HINSTANCE hInst, HWND hClient, char* title, LPARAM param)
     MDICREATESTRUCTA mcs{};
     mcs.szClass = "Vorn CHILD";
     mcs.szTitle = title ? title : untitled;
-    mcs.hOwner = hInst;
+    mcs.hOwner = instance;
     mcs.x = CW_USEDEFAULT;
     mcs.y = CW_USEDEFAULT;
     mcs.cx = CW_USEDEFAULT;

@@ -19,7 +19,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* cmdLine, int nCm
 LRESULT CALLBACK ProcFrame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The new document window, or null. `param` is an MDIData<Lacet>* or 0.
-HWND CreateMDIChild(HINSTANCE hInst, HWND hClient, char* title, LPARAM param);
+HWND CreateMDIChild(HINSTANCE instance, HWND hClient, char* title, LPARAM param);
 
 namespace vorn {
 
@@ -42,8 +42,5 @@ void ShutDown();
 // True, once, when `record` is the one the frame has just handed to a window
 // being created: from then on the window owns it.
 bool TakePendingRecord(MDIData<Lacet>* record);
-
-// The accelerator table loaded at start-up.
-HACCEL Accelerators();
 
 }  // namespace vorn

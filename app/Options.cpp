@@ -22,7 +22,7 @@ struct DialogConstants {
     WNDPROC editProc;
 };
 
-INT_PTR OptionDialog(const DialogConstants& k, HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
+INT_PTR OptionDialog(const DialogConstants& k, HWND hDlg, UINT msg, WPARAM wParam)
 {
     switch (msg) {
         case WM_INITDIALOG: {
@@ -74,10 +74,10 @@ LRESULT WheelEdit(int floor, int& value, HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 }  // namespace
 
-INT_PTR CALLBACK MainProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK MainProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 {
     static const DialogConstants k{20, 155, 110, true, NewEditProc};
-    return OptionDialog(k, hDlg, msg, wParam, lParam);
+    return OptionDialog(k, hDlg, msg, wParam);
 }
 
 LRESULT CALLBACK NewEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -86,10 +86,10 @@ LRESULT CALLBACK NewEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return WheelEdit(20, value, hwnd, msg, wParam, lParam);
 }
 
-INT_PTR CALLBACK ProcRand(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK ProcRand(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 {
     static const DialogConstants k{4, 170, 70, false, NewEditRandProc};
-    return OptionDialog(k, hDlg, msg, wParam, lParam);
+    return OptionDialog(k, hDlg, msg, wParam);
 }
 
 LRESULT CALLBACK NewEditRandProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -97,7 +97,7 @@ public:
         Encoding,      // the PNG writer failed
         Write,         // the file could not be written: path and reason
     };
-    RenderError(Kind kind, const std::string& what) : std::runtime_error(what), kind(kind) {}
+    RenderError(Kind why, const std::string& what) : std::runtime_error(what), kind(why) {}
 
     Kind kind;
     long long width = 0;

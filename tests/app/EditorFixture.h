@@ -32,16 +32,14 @@ protected:
         std::random_device rd;
         dir = fs::temp_directory_path() / ("vorn-editor-" + std::to_string(rd()));
         fs::create_directories(dir);
-        host.setMessageBoxResponder(
-            [this](HWND, const std::string& text, const std::string&, UINT) {
-                if (answers.empty()) {
-                    return IDOK;
-                }
-                const int a = answers.front();
-                answers.pop_front();
-                (void)text;
-                return a;
-            });
+        host.setMessageBoxResponder([this](HWND, const std::string&, const std::string&, UINT) {
+            if (answers.empty()) {
+                return IDOK;
+            }
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
         host.setFileDialogResponder([this](const FileDialogRequest&) {
             FileDialogAnswer a;
             if (!paths.empty()) {
