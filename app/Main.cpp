@@ -349,7 +349,7 @@ LRESULT CALLBACK ProcFrame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
             CLIENTCREATESTRUCT ccs{};
             ccs.hWindowMenu = nullptr;
-            ccs.idFirstChild = 200;
+            ccs.idFirstChild = vorn::IDM_FIRSTCHILD;
             hdMDIClient =
                 CreateWindowExA(0, "MDICLIENT", nullptr,
                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL,

@@ -3,6 +3,8 @@
 // below a floor.
 #include "app/Fonctions.h"
 
+#include "resources/Resources.h"
+
 #include <climits>
 
 int OptionUnit = 0;
@@ -10,9 +12,6 @@ HWND OptHwnd = nullptr;
 WNDPROC OrigEditProc = nullptr;
 
 namespace {
-
-constexpr int kNumberField = 1;
-constexpr int kOkButton = 4;
 
 struct DialogConstants {
     int defaultValue;  // shown when OptionUnit is negative
@@ -29,9 +28,9 @@ INT_PTR OptionDialog(const DialogConstants& k, HWND hDlg, UINT msg, WPARAM wPara
             if (OptionUnit < 0) {
                 OptionUnit = k.defaultValue;
             }
-            SetDlgItemInt(hDlg, kNumberField, static_cast<UINT>(OptionUnit), FALSE);
+            SetDlgItemInt(hDlg, vorn::IDC_NUMBER, static_cast<UINT>(OptionUnit), FALSE);
             OrigEditProc = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(GetDlgItem(hDlg, kNumberField), GWL_WNDPROC,
+                SetWindowLongPtrA(GetDlgItem(hDlg, vorn::IDC_NUMBER), GWL_WNDPROC,
                                   reinterpret_cast<LONG_PTR>(k.editProc)));
             OptHwnd = hDlg;
             POINT cursor{0, 0};
@@ -40,8 +39,8 @@ INT_PTR OptionDialog(const DialogConstants& k, HWND hDlg, UINT msg, WPARAM wPara
             return TRUE;
         }
         case WM_COMMAND:
-            if (LOWORD(wParam) == kOkButton) {
-                const UINT typed = GetDlgItemInt(OptHwnd, kNumberField, nullptr, FALSE);
+            if (LOWORD(wParam) == vorn::IDC_OKBUTTON) {
+                const UINT typed = GetDlgItemInt(OptHwnd, vorn::IDC_NUMBER, nullptr, FALSE);
                 EndDialog(hDlg, static_cast<INT_PTR>(static_cast<int>(typed)));
             }
             // Enter arrives as IDOK (the edit field's own id) and Escape as

@@ -65,9 +65,6 @@ bool RegisterProgressClass(HINSTANCE instance)
     return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// The id of the line that a generation's window counts on.
-constexpr int kCountLine = 2;
-
 HWND CreateProgressWindow(HWND owner, const char* title, const char* text, bool counted)
 {
     HINSTANCE instance = hInst;
@@ -90,8 +87,8 @@ HWND CreateProgressWindow(HWND owner, const char* title, const char* text, bool 
                     nullptr, instance, nullptr);
     if (counted) {
         CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 32, 250, 20, window,
-                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kCountLine)), instance,
-                        nullptr);
+                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDC_PROGRESSCOUNT)),
+                        instance, nullptr);
     }
     HWND cancel = CreateWindowExA(
         0, "BUTTON", "Annuler", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 95,
@@ -224,7 +221,7 @@ public:
         // The count is rewritten a few times a second, not at every attempt.
         if (now - lastCount_ >= kCountEveryMs) {
             lastCount_ = now;
-            SetDlgItemTextA(Shown, kCountLine, count().c_str());
+            SetDlgItemTextA(Shown, IDC_PROGRESSCOUNT, count().c_str());
         }
         Pump();
         return !CancelAsked;

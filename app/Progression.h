@@ -37,8 +37,10 @@ AleatoireOptions& RandomLoopOptions();
 void SetProgressClock(std::function<DWORD()> clock);
 
 // The progress window while it is shown, else null; its Cancel button has
-// the id IDCANCEL, and a generation's count is the text of its child 2.
+// the id IDCANCEL, and a generation's count is the text of its child
+// IDC_PROGRESSCOUNT.
 HWND ProgressWindow();
+inline constexpr int IDC_PROGRESSCOUNT = 2;
 
 // The square commands need the loop's list: while its search goes on in the
 // background they wait for it, under the progress window after the delay;

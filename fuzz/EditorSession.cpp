@@ -374,7 +374,8 @@ bool EditorSession::Step()
             input = false;
             break;
         case 18: {
-            const UINT windows[] = {IDM_CASCADE, IDM_TILEHORZ, IDM_TILEVERT, IDM_ARRANGE, 200, 201};
+            const UINT windows[] = {IDM_CASCADE, IDM_TILEHORZ,   IDM_TILEVERT,
+                                    IDM_ARRANGE, IDM_FIRSTCHILD, IDM_FIRSTCHILD + 1};
             SendMessageA(hdFrame, WM_COMMAND, windows[s.pick(6)], 0);
             input = false;
             break;

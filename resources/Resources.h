@@ -38,6 +38,9 @@ enum CommandId : unsigned {
     IDM_REDO = 152,
     IDM_SHORTCUTS = 161,
     IDM_ABOUT = 162,
+    // The "Fenêtres" list of open documents: the first one's id, the next
+    // ones' following it.
+    IDM_FIRSTCHILD = 200,
 };
 
 // The text of the "Carré" item that marks the missing corners, at position 4

@@ -97,7 +97,7 @@ protected:
     static LRESULT Command(UINT id) { return SendMessageA(hdFrame, WM_COMMAND, id, 0); }
     HWND New()
     {
-        Command(101);
+        Command(vorn::IDM_NEW);
         Pump();
         return Active();
     }

@@ -57,11 +57,11 @@ TEST_F(Editor, TheCornersItemComesAfterBloquerAndMovesNothing)
     for (int round = 0; round < 2; ++round) {  // as loaded, and after a refresh
         SCOPED_TRACE(round);
         ASSERT_EQ(GetMenuItemCount(hMenuCarre), 5);
-        EXPECT_EQ(GetMenuItemID(hMenuCarre, 0), 121u);
+        EXPECT_EQ(GetMenuItemID(hMenuCarre, 0), vorn::IDM_SHOWCARRE);
         EXPECT_TRUE(GetMenuState(hMenuCarre, 1, MF_BYPOSITION) & MF_SEPARATOR);
-        EXPECT_EQ(GetMenuItemID(hMenuCarre, 2), 122u);
-        EXPECT_EQ(GetMenuItemID(hMenuCarre, 3), 123u);
-        EXPECT_EQ(GetMenuItemID(hMenuCarre, 4), 124u);
+        EXPECT_EQ(GetMenuItemID(hMenuCarre, 2), vorn::IDM_NEXTCARRE);
+        EXPECT_EQ(GetMenuItemID(hMenuCarre, 3), vorn::IDM_LOCKCARRE);
+        EXPECT_EQ(GetMenuItemID(hMenuCarre, 4), vorn::IDM_CORNERS);
         EXPECT_EQ(ItemText(4), "Coins manquants");
         EXPECT_FALSE(Checked(4)) << "off in a new document";
         OpenTheMenuBar();

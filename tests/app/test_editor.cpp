@@ -184,14 +184,14 @@ TEST_F(Editor, OpenFromTheMenu)
 {
     const path file = WriteLoop("menu.qv", {0x03, 0x01, 0x83, 0x81});
     paths = {file.string()};
-    Command(102);
+    Command(vorn::IDM_OPEN);
     Pump();
     ASSERT_NE(Active(), nullptr);
     EXPECT_EQ(Title(Active()), "menu.qv");
     EXPECT_EQ(Lengths(Active()), (std::vector<int>{3, 1, -3, -1}));
 
     // Cancelled: the open dialog's own box, nothing opened.
-    Command(102);
+    Command(vorn::IDM_OPEN);
     Pump();
     EXPECT_EQ(DocumentCount(), 1);
     EXPECT_TRUE(BoxShown("GetOpenFileName Faild "));
@@ -200,7 +200,7 @@ TEST_F(Editor, OpenFromTheMenu)
     const path bad = WriteLoop("bad.qv", {});
     apptest::fs::remove(bad);
     paths = {bad.string()};
-    Command(102);
+    Command(vorn::IDM_OPEN);
     Pump();
     EXPECT_EQ(DocumentCount(), 1);
     EXPECT_TRUE(BoxShown("LoadLacet Failed"));
@@ -278,7 +278,7 @@ TEST_F(Editor, ACancelledSaveDialogChangesNothingAndTheFrameDoesNotAct)
     HWND doc = New();
     Key(VK_RIGHT);
     const std::string title = Title(doc);
-    EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 103, 0), 1);
+    EXPECT_EQ(SendMessageA(doc, WM_COMMAND, vorn::IDM_SAVE, 0), 1);
     EXPECT_TRUE(BoxShown("GetSaveFileName Faild "));
     EXPECT_EQ(Title(doc), title);
     EXPECT_EQ(vorn::RecordOf(doc)->DocPath[0], '\0');
@@ -290,7 +290,7 @@ TEST_F(Editor, AFailedWriteIsReportedAndSaveGivesZero)
     HWND doc = New();
     Key(VK_RIGHT);
     paths = {(dir / "nowhere" / "x.qv").string()};
-    EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 103, 0), 0);
+    EXPECT_EQ(SendMessageA(doc, WM_COMMAND, vorn::IDM_SAVE, 0), 0);
     EXPECT_TRUE(BoxShown("SaveLacet Failed"));
     EXPECT_TRUE(vorn::RecordOf(doc)->DocModified);
     EXPECT_EQ(Title(doc), "x.qv*") << "the path chosen is kept, and so is the star";
@@ -315,7 +315,7 @@ TEST_F(Editor, AFailedSaveKeepsTheStarUnderTheNewName)
         {"the random loop question",
          [this](HWND) {
              answers = {IDYES};
-             Command(142);
+             Command(vorn::IDM_RANDOM);
          }},
     };
     int k = 0;
@@ -515,7 +515,7 @@ TEST_F(Editor, QuittingAsksTheActiveDocumentFirstAndStopsAtCancel)
     }
     ASSERT_EQ(Active(), docs[2]);
     answers = {IDNO, IDCANCEL};
-    Command(109);
+    Command(vorn::IDM_QUIT);
     Pump();
     EXPECT_FALSE(IsWindow(docs[2]));
     EXPECT_TRUE(IsWindow(hdFrame));
@@ -529,7 +529,7 @@ TEST_F(Editor, QuittingWithNothingModifiedEndsTheLoop)
 {
     New();
     New();
-    Command(109);
+    Command(vorn::IDM_QUIT);
     Pump();
     EXPECT_FALSE(IsWindow(hdFrame));
     EXPECT_TRUE(quit);
@@ -544,15 +544,16 @@ TEST_F(Editor, SquareCommandsDoNothingOnAnInvalidLoop)
     Lacet& loop = LoopOf(doc);
     ASSERT_FALSE(loop.Valide) << "the default loop is not updated";
     const bool hide = loop.HideCarre;
-    const UINT showState = GetMenuState(hMenuFrameChild, 121, MF_BYCOMMAND);
+    const UINT showState = GetMenuState(hMenuFrameChild, vorn::IDM_SHOWCARRE, MF_BYCOMMAND);
     for (int vk : std::initializer_list<int>{VK_F5, VK_F3, VK_F6, 'V', 'S', 'B'}) {
         Key(vk);
     }
     EXPECT_EQ(loop.HideCarre, hide);
     EXPECT_EQ(loop.CurrentCarre, 0);
     EXPECT_FALSE(loop.LockCarre);
-    EXPECT_EQ(GetMenuState(hMenuFrameChild, 121, MF_BYCOMMAND), showState);
-    EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 122, 0), 1) << "handled, so the frame does not act";
+    EXPECT_EQ(GetMenuState(hMenuFrameChild, vorn::IDM_SHOWCARRE, MF_BYCOMMAND), showState);
+    EXPECT_EQ(SendMessageA(doc, WM_COMMAND, vorn::IDM_NEXTCARRE, 0), 1)
+        << "handled, so the frame does not act";
 }
 
 TEST_F(Editor, SquareCommandsOnAValidLoop)
@@ -563,7 +564,7 @@ TEST_F(Editor, SquareCommandsOnAValidLoop)
     ASSERT_EQ(loop.ListCarre.size(), 2u);
     Key(VK_F5);
     EXPECT_FALSE(loop.HideCarre);
-    EXPECT_TRUE(GetMenuState(hMenuFrameChild, 121, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(GetMenuState(hMenuFrameChild, vorn::IDM_SHOWCARRE, MF_BYCOMMAND) & MF_CHECKED);
     Key(VK_F6);
     EXPECT_TRUE(loop.LockCarre);
     EXPECT_TRUE(loop.KeptCarre == loop.ListCarre[0]);
@@ -611,7 +612,7 @@ TEST_F(Editor, HideMarkIsSharedByTheDocuments)
     Key('C');
     EXPECT_FALSE(LoopOf(second).HideLignes);
     EXPECT_TRUE(IsWindowVisible(LoopOf(second).pFirst->hWnd));
-    EXPECT_FALSE(GetMenuState(hMenuFrameChild, 114, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(hMenuFrameChild, vorn::IDM_HIDELIGNES, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 TEST_F(Editor, WithoutADocumentTheDocumentKeysDoNothing)
@@ -629,16 +630,16 @@ TEST_F(Editor, TheUnitDialogSetsTheUnitWithoutMarkingTheDocument)
 {
     HWND doc = New();
     host.script([] { SetDlgItemTextA(OptHwnd, 1, "35"); });
-    host.script([this] { host.click(GetDlgItem(OptHwnd, 4), 2, 2); });
-    Command(141);
+    host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
+    Command(vorn::IDM_UNITS);
     EXPECT_EQ(LoopOf(doc).UnitX, 35);
     EXPECT_EQ(LoopOf(doc).UnitY, -35);
     EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
 
     // A number that no drawing can carry is refused and the unit stays.
     host.script([] { SetDlgItemTextA(OptHwnd, 1, "3000000000"); });
-    host.script([this] { host.click(GetDlgItem(OptHwnd, 4), 2, 2); });
-    Command(141);
+    host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
+    Command(vorn::IDM_UNITS);
     EXPECT_EQ(LoopOf(doc).UnitX, 35);
     EXPECT_TRUE(BoxShown("Unitées hors limites"));
 }
@@ -687,14 +688,15 @@ protected:
     void AnswerDialog(const char* typed)
     {
         host.script([typed] {
-            EXPECT_EQ(GetDlgItemInt(OptHwnd, 1, nullptr, FALSE), 4u) << "the dialog starts at 4";
+            EXPECT_EQ(GetDlgItemInt(OptHwnd, vorn::IDC_NUMBER, nullptr, FALSE), 4u)
+                << "the dialog starts at 4";
             if (typed != nullptr) {
                 SetDlgItemTextA(OptHwnd, 1, typed);
             }
         });
         host.script([this, typed] {
             if (typed != nullptr) {
-                host.click(GetDlgItem(OptHwnd, 4), 2, 2);
+                host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2);
             } else {
                 vorn::platform::hostCloseRequest(OptHwnd);
             }
@@ -706,7 +708,7 @@ TEST_F(RandomLoop, ASuccessReplacesTheLoopAndMarksTheDocument)
 {
     HWND doc = New();
     AnswerDialog("7");
-    EXPECT_EQ(Command(142), 1);
+    EXPECT_EQ(Command(vorn::IDM_RANDOM), 1);
     Pump();
     const auto lengths = Lengths(doc);
     EXPECT_GE(lengths.size(), 7u);
@@ -726,7 +728,7 @@ TEST_F(RandomLoop, CancelAtTheQuestionOrBelowFourLeavesTheLoop)
     Key(VK_RIGHT);
     const auto before = Lengths(doc);
     answers = {IDCANCEL};
-    Command(142);
+    Command(vorn::IDM_RANDOM);
     EXPECT_EQ(host.boxes().back().text,
               "Voulez vous enregistrer " + Title(doc) + " avant de générer un lacet aleatoire ?");
     EXPECT_EQ(host.boxes().back().type, MB_YESNOCANCEL);
@@ -734,12 +736,12 @@ TEST_F(RandomLoop, CancelAtTheQuestionOrBelowFourLeavesTheLoop)
 
     answers = {IDNO};
     AnswerDialog("3");
-    Command(142);
+    Command(vorn::IDM_RANDOM);
     EXPECT_EQ(Lengths(doc), before);
 
     answers = {IDNO};
     AnswerDialog(nullptr);  // the close box gives 0
-    Command(142);
+    Command(vorn::IDM_RANDOM);
     EXPECT_EQ(Lengths(doc), before);
     EXPECT_EQ(host.pendingSteps(), 0u);
 }
@@ -750,14 +752,14 @@ TEST_F(RandomLoop, YesSavesFirstAndAnAbandonedSaveStops)
     Key(VK_RIGHT);
     const auto before = Lengths(doc);
     answers = {IDYES};  // then the save dialog is cancelled
-    Command(142);
+    Command(vorn::IDM_RANDOM);
     EXPECT_EQ(Lengths(doc), before);
     EXPECT_TRUE(BoxShown("GetSaveFileName Faild "));
 
     answers = {IDYES};
     paths = {(dir / "avant.qv").string()};
     AnswerDialog("5");
-    Command(142);
+    Command(vorn::IDM_RANDOM);
     EXPECT_EQ(ReadBytes(dir / "avant.qv").size(), before.size());
     EXPECT_GE(Lengths(doc).size(), 5u);
     EXPECT_EQ(Title(doc), "avant.qv*");
@@ -798,7 +800,7 @@ public:
         // after the click, before the generation has stopped.
         if (progress != nullptr) {
             char text[100] = {};
-            GetDlgItemTextA(progress, 2, text, sizeof text);
+            GetDlgItemTextA(progress, vorn::IDC_PROGRESSCOUNT, text, sizeof text);
             count = text;
         }
         return now_;
@@ -830,11 +832,11 @@ TEST_F(RandomLoop, CancelKeepsTheLoopTheSelectionAndTheMark)
         int answer;  // 0: no question (not modified)
     };
     const Case cases[] = {
-        {"walk, file as opened", 142, 0},
-        {"walk, modified, not saved", 142, IDNO},
-        {"walk, modified, saved first", 142, IDYES},
-        {"valid loop, file as opened", 143, 0},
-        {"valid loop, modified, not saved", 143, IDNO},
+        {"walk, file as opened", vorn::IDM_RANDOM, 0},
+        {"walk, modified, not saved", vorn::IDM_RANDOM, IDNO},
+        {"walk, modified, saved first", vorn::IDM_RANDOM, IDYES},
+        {"valid loop, file as opened", vorn::IDM_RANDOMVALID, 0},
+        {"valid loop, modified, not saved", vorn::IDM_RANDOMVALID, IDNO},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -865,7 +867,7 @@ TEST_F(RandomLoop, CancelKeepsTheLoopTheSelectionAndTheMark)
         CancelWatcher watcher(host);
         watcher.doc = doc;
         vorn::SetProgressClock([&] { return watcher.Look(); });
-        AnswerDialog(c.command == 142 ? "100000" : "1000000");
+        AnswerDialog(c.command == vorn::IDM_RANDOM ? "100000" : "1000000");
         EXPECT_EQ(Command(c.command), 1);
         Pump();
         vorn::SetProgressClock({});
@@ -874,8 +876,10 @@ TEST_F(RandomLoop, CancelKeepsTheLoopTheSelectionAndTheMark)
         EXPECT_TRUE(watcher.visible);
         EXPECT_TRUE(watcher.frameDisabled) << "the other windows take no input meanwhile";
         EXPECT_TRUE(watcher.paintedDuring) << "the document goes on showing its loop";
-        EXPECT_EQ(watcher.title, c.command == 142 ? "Lacet Aleatoire" : "Lacet Aleatoire valide");
-        EXPECT_EQ(watcher.count.rfind(c.command == 142 ? "Essais : " : "Lignes : ", 0), 0u)
+        EXPECT_EQ(watcher.title,
+                  c.command == vorn::IDM_RANDOM ? "Lacet Aleatoire" : "Lacet Aleatoire valide");
+        EXPECT_EQ(watcher.count.rfind(c.command == vorn::IDM_RANDOM ? "Essais : " : "Lignes : ", 0),
+                  0u)
             << watcher.count;
         EXPECT_EQ(vorn::ProgressWindow(), nullptr);
         EXPECT_TRUE(IsWindowEnabled(hdFrame));
@@ -929,7 +933,7 @@ TEST_F(RandomLoop, AValidLoopReplacesTheLoopClosedAndValid)
         }
         const std::size_t boxes = host.boxes().size();
         AnswerDialog(c.typed);
-        EXPECT_EQ(Command(143), 1);
+        EXPECT_EQ(Command(vorn::IDM_RANDOMVALID), 1);
         Pump();
         if (c.segments == 0) {
             EXPECT_EQ(Lengths(doc), before);

@@ -82,7 +82,7 @@ TEST_F(Export, TheSameBytesAsVornCliRender)
             const fs::path editor = dir / ("editeur" + std::to_string(n) + "." + kind);
             const fs::path cli = dir / ("cli" + std::to_string(n) + "." + kind);
             Answer(editor);
-            Command(105);
+            Command(vorn::IDM_EXPORT);
             Pump();
             Cli(std::string(c.cli) + " --unit " + std::to_string(c.unit), cli);
             ASSERT_TRUE(fs::exists(editor)) << editor;
@@ -105,13 +105,13 @@ TEST_F(Export, ANameWithoutItsEndingTakesTheKindChosen)
 {
     OpenSquareLoop();
     Answer(dir / "sans", 2);
-    Command(105);
+    Command(vorn::IDM_EXPORT);
     Pump();
     ASSERT_TRUE(fs::exists(dir / "sans.svg"));
     const auto svg = ReadBytes(dir / "sans.svg");
     EXPECT_EQ(std::string(svg.begin(), svg.begin() + 5), "<?xml");
     Answer(dir / "autre", 1);
-    Command(105);
+    Command(vorn::IDM_EXPORT);
     Pump();
     ASSERT_TRUE(fs::exists(dir / "autre.png"));
     EXPECT_EQ(ReadBytes(dir / "autre.png")[1], 'P');
@@ -121,7 +121,7 @@ TEST_F(Export, ACancelledDialogDoesNothing)
 {
     OpenSquareLoop();
     host.setFileDialogResponder([](const FileDialogRequest&) { return FileDialogAnswer{}; });
-    Command(105);
+    Command(vorn::IDM_EXPORT);
     Pump();
     EXPECT_TRUE(host.boxes().empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
@@ -135,7 +135,7 @@ TEST_F(Export, AFailedWriteLeavesTheOldFile)
     filefaults::reset();
     filefaults::failNth(filefaults::FileOp::Write, 1, ERROR_DISK_FULL);
     Answer(old);
-    Command(105);
+    Command(vorn::IDM_EXPORT);
     Pump();
     EXPECT_EQ(ReadBytes(old), (std::vector<unsigned char>{'o', 'l', 'd'}));
     EXPECT_TRUE(BoxShown("Exporter l'image a échoué : " + old.string())) << BoxTexts().back();
@@ -151,7 +151,7 @@ TEST_F(Export, APictureTooBigIsRefused)
     LoopOf(doc).UnitX = 5000;
     LoopOf(doc).UnitY = -5000;
     Answer(dir / "grand.png");
-    Command(105);
+    Command(vorn::IDM_EXPORT);
     Pump();
     EXPECT_FALSE(fs::exists(dir / "grand.png"));
     EXPECT_TRUE(BoxShown("L'image ferait 20001 x 20001 pixels, plus de 8192 de côté"))

@@ -65,13 +65,13 @@ class Help : public Editor {};
 TEST_F(Help, TheBoxesOfTheAideMenu)
 {
     New();
-    EXPECT_TRUE(vorn::platform::hostMenuItemChosen(hdFrame, 161));
+    EXPECT_TRUE(vorn::platform::hostMenuItemChosen(hdFrame, vorn::IDM_SHORTCUTS));
     Pump();
     ASSERT_EQ(host.boxes().size(), 1u);
     EXPECT_EQ(host.boxes()[0].caption, "Raccourcis clavier");
     EXPECT_EQ(host.boxes()[0].text, vorn::ShortcutsText());
     EXPECT_NE(host.boxes()[0].text.find("F7 : ajuster le lacet à la fenêtre"), std::string::npos);
-    EXPECT_TRUE(vorn::platform::hostMenuItemChosen(hdFrame, 162));
+    EXPECT_TRUE(vorn::platform::hostMenuItemChosen(hdFrame, vorn::IDM_ABOUT));
     Pump();
     ASSERT_EQ(host.boxes().size(), 2u);
     EXPECT_EQ(host.boxes()[1].caption, "À propos de Vorn");

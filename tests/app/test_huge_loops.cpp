@@ -111,8 +111,8 @@ protected:
             answers.push_back(IDNO);
         }
         host.script([count] { SetDlgItemTextA(OptHwnd, 1, count); });
-        host.script([this] { host.click(GetDlgItem(OptHwnd, 4), 2, 2); });
-        EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 142, 0), 1);
+        host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
+        EXPECT_EQ(SendMessageA(doc, WM_COMMAND, vorn::IDM_RANDOM, 0), 1);
         Pump();
     }
 
@@ -178,7 +178,7 @@ TEST_F(HugeLoop, ABigFileSearchesInTheBackgroundAndItsSquaresWaitUnderTheProgres
     // meanwhile and takes no input.
     watched = small;
     cancelText = "Recherche des carrés en cours...";
-    EXPECT_EQ(Command(122), 1);
+    EXPECT_EQ(Command(vorn::IDM_NEXTCARRE), 1);
     Pump();
     EXPECT_EQ(windowsSeen, 1);
     EXPECT_EQ(vorn::ProgressWindow(), nullptr);
@@ -196,7 +196,7 @@ TEST_F(HugeLoop, ABigFileSearchesInTheBackgroundAndItsSquaresWaitUnderTheProgres
     EXPECT_EQ(loop.pFirst->Length, first);
     EXPECT_TRUE(vorn::SearchRunning(&loop));
     vorn::HoldSearches(false);
-    EXPECT_EQ(Command(121), 1);
+    EXPECT_EQ(Command(vorn::IDM_SHOWCARRE), 1);
     Pump();
     EXPECT_FALSE(vorn::SearchRunning(&loop));
     EXPECT_FALSE(loop.SearchStopped);

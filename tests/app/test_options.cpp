@@ -26,20 +26,20 @@ protected:
             host.script(step);
         }
         return DialogBoxParamA(nullptr, MAKEINTRESOURCEA(dialog), owner,
-                               dialog == 700 ? MainProc : ProcRand, 0);
+                               dialog == vorn::IDD_UNITS ? MainProc : ProcRand, 0);
     }
 
-    static HWND Edit() { return GetDlgItem(OptHwnd, 1); }
+    static HWND Edit() { return GetDlgItem(OptHwnd, vorn::IDC_NUMBER); }
     static std::string Shown()
     {
         char text[32] = {};
-        GetDlgItemTextA(OptHwnd, 1, text, sizeof text);
+        GetDlgItemTextA(OptHwnd, vorn::IDC_NUMBER, text, sizeof text);
         return text;
     }
 
     std::function<void()> Ok()
     {
-        return [this] { host.click(GetDlgItem(OptHwnd, 4), 2, 2); };
+        return [this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); };
     }
     static std::function<void()> CloseBox()
     {
@@ -78,14 +78,14 @@ TEST_F(OptionDialogs, ShowTheHandedValueAndGiveBackTheTypedOne)
         int expected;
     };
     const TypedCase cases[] = {
-        {"unit as handed", 700, 50, "50", "", 50},
-        {"unit below the wheel floor", 700, 50, "50", "5", 5},
-        {"negative unit shows the default", 700, -3, "20", "", 20},
-        {"segments as handed", 800, 4, "4", "", 4},
-        {"negative count shows the default", 800, -1, "4", "", 4},
-        {"segments typed", 800, 4, "4", "12", 12},
-        {"letters refused", 800, 4, "4", "1a2", 12},
-        {"above the int range", 800, 4, "4", "2147483648", -2147483647 - 1},
+        {"unit as handed", vorn::IDD_UNITS, 50, "50", "", 50},
+        {"unit below the wheel floor", vorn::IDD_UNITS, 50, "50", "5", 5},
+        {"negative unit shows the default", vorn::IDD_UNITS, -3, "20", "", 20},
+        {"segments as handed", vorn::IDD_RANDOM, 4, "4", "", 4},
+        {"negative count shows the default", vorn::IDD_RANDOM, -1, "4", "", 4},
+        {"segments typed", vorn::IDD_RANDOM, 4, "4", "12", 12},
+        {"letters refused", vorn::IDD_RANDOM, 4, "4", "1a2", 12},
+        {"above the int range", vorn::IDD_RANDOM, 4, "4", "2147483648", -2147483647 - 1},
     };
     for (const auto& c : cases) {
         const INT_PTR result = Run(c.dialog, c.handed, {Expect(c.shown), Type(c.typed), Ok()});
@@ -96,7 +96,7 @@ TEST_F(OptionDialogs, ShowTheHandedValueAndGiveBackTheTypedOne)
 
 TEST_F(OptionDialogs, AnEmptiedFieldGivesZero)
 {
-    for (unsigned dialog : {700u, 800u}) {
+    for (unsigned dialog : {vorn::IDD_UNITS, vorn::IDD_RANDOM}) {
         const INT_PTR result = Run(dialog, 30, {[] { SetDlgItemTextA(OptHwnd, 1, ""); }, Ok()});
         EXPECT_EQ(result, 0) << dialog;
     }
@@ -112,17 +112,17 @@ TEST_F(OptionDialogs, TheWheelStepsByOneButNeverWritesBelowTheFloor)
         const char* after;
     };
     const WheelCase cases[] = {
-        {"unit at the floor, backward", 700, 20, -120, "20"},
-        {"unit above the floor, backward", 700, 21, -120, "20"},
-        {"unit forward", 700, 50, 120, "51"},
-        {"unit 10 forward stays below the floor", 700, 10, 120, "10"},
-        {"unit 19 forward reaches the floor", 700, 19, 120, "20"},
-        {"a fast turn of 240 counts as backward", 700, 30, 240, "29"},
-        {"a delta under one notch counts as backward", 700, 30, 60, "29"},
-        {"239 is still one notch forward", 700, 30, 239, "31"},
-        {"segments at the floor, backward", 800, 4, -120, "4"},
-        {"segments forward", 800, 4, 120, "5"},
-        {"segments 3 forward reaches the floor", 800, 3, 120, "4"},
+        {"unit at the floor, backward", vorn::IDD_UNITS, 20, -120, "20"},
+        {"unit above the floor, backward", vorn::IDD_UNITS, 21, -120, "20"},
+        {"unit forward", vorn::IDD_UNITS, 50, 120, "51"},
+        {"unit 10 forward stays below the floor", vorn::IDD_UNITS, 10, 120, "10"},
+        {"unit 19 forward reaches the floor", vorn::IDD_UNITS, 19, 120, "20"},
+        {"a fast turn of 240 counts as backward", vorn::IDD_UNITS, 30, 240, "29"},
+        {"a delta under one notch counts as backward", vorn::IDD_UNITS, 30, 60, "29"},
+        {"239 is still one notch forward", vorn::IDD_UNITS, 30, 239, "31"},
+        {"segments at the floor, backward", vorn::IDD_RANDOM, 4, -120, "4"},
+        {"segments forward", vorn::IDD_RANDOM, 4, 120, "5"},
+        {"segments 3 forward reaches the floor", vorn::IDD_RANDOM, 3, 120, "4"},
     };
     for (const auto& c : cases) {
         const INT_PTR result = Run(c.dialog, c.handed, {Wheel(c.delta), Expect(c.after), Ok()});
@@ -132,7 +132,7 @@ TEST_F(OptionDialogs, TheWheelStepsByOneButNeverWritesBelowTheFloor)
 
 TEST_F(OptionDialogs, TheWheelLeavesTheHighestNumberAlone)
 {
-    const INT_PTR result = Run(700, 4,
+    const INT_PTR result = Run(vorn::IDD_UNITS, 4,
                                {[] { SetDlgItemTextA(OptHwnd, 1, "2147483647"); }, Wheel(120),
                                 Expect("2147483647"), Ok()});
     EXPECT_EQ(result, 2147483647);
@@ -140,7 +140,7 @@ TEST_F(OptionDialogs, TheWheelLeavesTheHighestNumberAlone)
 
 TEST_F(OptionDialogs, EnterAndEscapeDoNotClose)
 {
-    for (unsigned dialog : {700u, 800u}) {
+    for (unsigned dialog : {vorn::IDD_UNITS, vorn::IDD_RANDOM}) {
         const INT_PTR result =
             Run(dialog, 33,
                 {[this] {
@@ -154,8 +154,8 @@ TEST_F(OptionDialogs, EnterAndEscapeDoNotClose)
 
 TEST_F(OptionDialogs, TheCloseBoxKeepsTheUnitAndMakesNoRandomLoop)
 {
-    EXPECT_EQ(Run(700, 45, {Type("99"), CloseBox()}), 45);
-    EXPECT_EQ(Run(800, 4, {Type("99"), CloseBox()}), 0);
+    EXPECT_EQ(Run(vorn::IDD_UNITS, 45, {Type("99"), CloseBox()}), 45);
+    EXPECT_EQ(Run(vorn::IDD_RANDOM, 4, {Type("99"), CloseBox()}), 0);
 }
 
 TEST_F(OptionDialogs, OpenAtTheMouseCursorWithTheirOwnSizes)
@@ -166,7 +166,7 @@ TEST_F(OptionDialogs, OpenAtTheMouseCursorWithTheirOwnSizes)
         int width;
         int height;
     };
-    for (const Size s : {Size{700, 155, 110}, Size{800, 170, 70}}) {
+    for (const Size s : {Size{vorn::IDD_UNITS, 155, 110}, Size{vorn::IDD_RANDOM, 170, 70}}) {
         Run(s.dialog, 20,
             {[&] {
                  RECT r{};

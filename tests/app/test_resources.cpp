@@ -36,13 +36,64 @@ std::set<UINT> CommandIds(const std::vector<MenuItemTemplate>& items)
     return ids;
 }
 
+// Every other test names the ids; this one holds the numbers that the
+// menus, accelerators, dialogs and icons are known by outside the program.
+TEST_F(Resources, TheIdsKeepTheirNumbers)
+{
+    struct Id {
+        long long value;
+        long long number;
+        const char* name;
+    };
+    const Id ids[] = {
+        {vorn::IDM_NEW, 101, "IDM_NEW"},
+        {vorn::IDM_OPEN, 102, "IDM_OPEN"},
+        {vorn::IDM_SAVE, 103, "IDM_SAVE"},
+        {vorn::IDM_SAVEAS, 104, "IDM_SAVEAS"},
+        {vorn::IDM_EXPORT, 105, "IDM_EXPORT"},
+        {vorn::IDM_QUIT, 109, "IDM_QUIT"},
+        {vorn::IDM_ADDLIGNE, 111, "IDM_ADDLIGNE"},
+        {vorn::IDM_DELLIGNE, 112, "IDM_DELLIGNE"},
+        {vorn::IDM_NOTHING, 113, "IDM_NOTHING"},
+        {vorn::IDM_HIDELIGNES, 114, "IDM_HIDELIGNES"},
+        {vorn::IDM_SHOWCARRE, 121, "IDM_SHOWCARRE"},
+        {vorn::IDM_NEXTCARRE, 122, "IDM_NEXTCARRE"},
+        {vorn::IDM_LOCKCARRE, 123, "IDM_LOCKCARRE"},
+        {vorn::IDM_CORNERS, 124, "IDM_CORNERS"},
+        {vorn::IDM_CASCADE, 131, "IDM_CASCADE"},
+        {vorn::IDM_TILEHORZ, 132, "IDM_TILEHORZ"},
+        {vorn::IDM_TILEVERT, 133, "IDM_TILEVERT"},
+        {vorn::IDM_ARRANGE, 134, "IDM_ARRANGE"},
+        {vorn::IDM_UNITS, 141, "IDM_UNITS"},
+        {vorn::IDM_RANDOM, 142, "IDM_RANDOM"},
+        {vorn::IDM_RANDOMVALID, 143, "IDM_RANDOMVALID"},
+        {vorn::IDM_FIT, 144, "IDM_FIT"},
+        {vorn::IDM_UNDO, 151, "IDM_UNDO"},
+        {vorn::IDM_REDO, 152, "IDM_REDO"},
+        {vorn::IDM_SHORTCUTS, 161, "IDM_SHORTCUTS"},
+        {vorn::IDM_ABOUT, 162, "IDM_ABOUT"},
+        {vorn::IDM_FIRSTCHILD, 200, "IDM_FIRSTCHILD"},
+        {vorn::IDD_UNITS, 700, "IDD_UNITS"},
+        {vorn::IDD_RANDOM, 800, "IDD_RANDOM"},
+        {vorn::IDC_STATICUNITS, 0, "IDC_STATICUNITS"},
+        {vorn::IDC_NUMBER, 1, "IDC_NUMBER"},
+        {vorn::IDC_OKBUTTON, 4, "IDC_OKBUTTON"},
+        {vorn::IDI_FRAME, 1, "IDI_FRAME"},
+        {vorn::IDI_DOCUMENT, 2, "IDI_DOCUMENT"},
+        {vorn::IDI_VARIANT, 3, "IDI_VARIANT"},
+    };
+    for (const Id& id : ids) {
+        EXPECT_EQ(id.value, id.number) << id.name;
+    }
+}
+
 TEST_F(Resources, LoadedByTheNamesTheProgramUses)
 {
     EXPECT_NE(findMenu("MenuFrame"), nullptr);
     EXPECT_NE(findMenu("MenuFrameChild"), nullptr);
     EXPECT_NE(findAccelerators("MenuAccelerators"), nullptr);
-    EXPECT_NE(findDialog(MAKEINTRESOURCEA(700)), nullptr);
-    EXPECT_NE(findDialog(MAKEINTRESOURCEA(800)), nullptr);
+    EXPECT_NE(findDialog(MAKEINTRESOURCEA(vorn::IDD_UNITS)), nullptr);
+    EXPECT_NE(findDialog(MAKEINTRESOURCEA(vorn::IDD_RANDOM)), nullptr);
 }
 
 TEST_F(Resources, StartUpFindsTheWindowAndSquarePopupsByPosition)
@@ -61,11 +112,11 @@ TEST_F(Resources, StartUpFindsTheWindowAndSquarePopupsByPosition)
     // and the missing corners' item after them, at 4.
     const auto& carre = child->items[2].children;
     ASSERT_EQ(carre.size(), 5u);
-    EXPECT_EQ(carre[0].id, 121u);
+    EXPECT_EQ(carre[0].id, vorn::IDM_SHOWCARRE);
     EXPECT_EQ(carre[1].kind, MenuItemTemplate::Kind::Separator);
-    EXPECT_EQ(carre[2].id, 122u);
-    EXPECT_EQ(carre[3].id, 123u);
-    EXPECT_EQ(carre[4].id, 124u);
+    EXPECT_EQ(carre[2].id, vorn::IDM_NEXTCARRE);
+    EXPECT_EQ(carre[3].id, vorn::IDM_LOCKCARRE);
+    EXPECT_EQ(carre[4].id, vorn::IDM_CORNERS);
     EXPECT_EQ(carre[4].kind, MenuItemTemplate::Kind::Item);
     EXPECT_EQ(carre[4].text, "Coins manquants");
     for (const auto& popup : child->items) {
@@ -84,7 +135,9 @@ TEST_F(Resources, TheOptionsPopupOffersTheUnitsAndBothRandomLoops)
     const auto& options = child->items[4].children;
     ASSERT_GE(options.size(), 3u);
     const std::pair<UINT, const char*> expected[] = {
-        {141, "Unitées"}, {142, "Lacet Aleatoire"}, {143, "Lacet Aleatoire valide"}};
+        {vorn::IDM_UNITS, "Unitées"},
+        {vorn::IDM_RANDOM, "Lacet Aleatoire"},
+        {vorn::IDM_RANDOMVALID, "Lacet Aleatoire valide"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(options[i].id, expected[i].first) << i;
         EXPECT_EQ(options[i].text, expected[i].second) << i;
@@ -102,8 +155,8 @@ TEST_F(Resources, BothMenuBarsShareTheFilePopupButForThePictureExport)
     auto b = child->items[0].children;
     // The document's has the picture export after "Enregistrer Sous".
     ASSERT_EQ(b.size(), a.size() + 1);
-    EXPECT_EQ(b[3].id, 104u);
-    EXPECT_EQ(b[4].id, 105u);
+    EXPECT_EQ(b[3].id, vorn::IDM_SAVEAS);
+    EXPECT_EQ(b[4].id, vorn::IDM_EXPORT);
     EXPECT_EQ(b[4].text, "Exporter l'image…");
     b.erase(b.begin() + 4);
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -128,7 +181,7 @@ TEST_F(Resources, EveryAcceleratorFiresACommandOfTheDocumentMenuBar)
 
 TEST_F(Resources, DialogControlsCarryTheIdsTheProceduresRead)
 {
-    for (unsigned id : {700u, 800u}) {
+    for (unsigned id : {vorn::IDD_UNITS, vorn::IDD_RANDOM}) {
         const DialogTemplate* d = findDialog(MAKEINTRESOURCEA(id));
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->exStyle, WS_EX_TOOLWINDOW);
@@ -137,10 +190,10 @@ TEST_F(Resources, DialogControlsCarryTheIdsTheProceduresRead)
         const DialogControlTemplate* edit = nullptr;
         const DialogControlTemplate* ok = nullptr;
         for (const auto& c : d->controls) {
-            if (c.id == 1) {
+            if (c.id == vorn::IDC_NUMBER) {
                 edit = &c;
             }
-            if (c.id == 4) {
+            if (c.id == vorn::IDC_OKBUTTON) {
                 ok = &c;
             }
         }
@@ -179,9 +232,9 @@ struct IconCase {
 TEST_F(Resources, IconGroupsHoldPngsOfTheSizesTheyDeclare)
 {
     const IconCase cases[] = {
-        {1, {16, 20, 24, 32, 40, 48, 64, 128}},
-        {2, {16, 24, 32, 48, 64, 256}},
-        {3, {16, 24, 32, 48, 64, 256}},
+        {vorn::IDI_FRAME, {16, 20, 24, 32, 40, 48, 64, 128}},
+        {vorn::IDI_DOCUMENT, {16, 24, 32, 48, 64, 256}},
+        {vorn::IDI_VARIANT, {16, 24, 32, 48, 64, 256}},
     };
     for (const auto& c : cases) {
         const IconGroup* g = findIconGroup(c.group);
@@ -198,7 +251,8 @@ TEST_F(Resources, IconGroupsHoldPngsOfTheSizesTheyDeclare)
         }
     }
     // The variant is a different drawing, not a copy of the document icon.
-    EXPECT_NE(findIconGroup(2)->images[0].png, findIconGroup(3)->images[0].png);
+    EXPECT_NE(findIconGroup(vorn::IDI_DOCUMENT)->images[0].png,
+              findIconGroup(vorn::IDI_VARIANT)->images[0].png);
 }
 
 }  // namespace

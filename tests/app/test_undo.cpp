@@ -43,23 +43,24 @@ TEST_F(Undo, TheItemsAreGreyedWhenThereIsNothingToUndoOrRedo)
 {
     OpenSquareLoop();
     OpenMenuBar();
-    EXPECT_TRUE(Greyed(151));
-    EXPECT_TRUE(Greyed(152));
+    EXPECT_TRUE(Greyed(vorn::IDM_UNDO));
+    EXPECT_TRUE(Greyed(vorn::IDM_REDO));
     Key(VK_RIGHT);
     OpenMenuBar();
-    EXPECT_FALSE(Greyed(151));
-    EXPECT_TRUE(Greyed(152));
+    EXPECT_FALSE(Greyed(vorn::IDM_UNDO));
+    EXPECT_TRUE(Greyed(vorn::IDM_REDO));
     Key('Z', KEY_CONTROL);
     OpenMenuBar();
-    EXPECT_TRUE(Greyed(151));
-    EXPECT_FALSE(Greyed(152));
+    EXPECT_TRUE(Greyed(vorn::IDM_UNDO));
+    EXPECT_FALSE(Greyed(vorn::IDM_REDO));
     // Chosen from the menu, the items do what their keys do.
-    EXPECT_TRUE(vorn::platform::hostMenuItemChosen(hdFrame, 152));
+    EXPECT_TRUE(vorn::platform::hostMenuItemChosen(hdFrame, vorn::IDM_REDO));
     Pump();
     OpenMenuBar();
-    EXPECT_FALSE(Greyed(151));
-    EXPECT_TRUE(Greyed(152));
-    EXPECT_FALSE(vorn::platform::hostMenuItemChosen(hdFrame, 152)) << "a greyed item is not chosen";
+    EXPECT_FALSE(Greyed(vorn::IDM_UNDO));
+    EXPECT_TRUE(Greyed(vorn::IDM_REDO));
+    EXPECT_FALSE(vorn::platform::hostMenuItemChosen(hdFrame, vorn::IDM_REDO))
+        << "a greyed item is not chosen";
 }
 
 TEST_F(Undo, BackAtTheLoadedLoopTheStarGoesAndSavingWritesItsBytes)
@@ -134,7 +135,7 @@ protected:
     void AnswerDialog(const char* typed)
     {
         host.script([typed] { SetDlgItemTextA(OptHwnd, 1, typed); });
-        host.script([this] { host.click(GetDlgItem(OptHwnd, 4), 2, 2); });
+        host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
     }
 };
 
@@ -143,7 +144,7 @@ TEST_F(RandomUndo, ARandomLoopIsOneStep)
     HWND doc = New();
     const auto before = Lengths(doc);
     AnswerDialog("12");
-    Command(142);
+    Command(vorn::IDM_RANDOM);
     Pump();
     const auto random = Lengths(doc);
     ASSERT_GE(random.size(), 12u);
@@ -164,7 +165,7 @@ TEST_F(RandomUndo, SavedBeforeTheRandomLoopUndoComesBackToTheFile)
     answers = {IDYES};
     paths = {(dir / "avant.qv").string()};
     AnswerDialog("6");
-    Command(142);
+    Command(vorn::IDM_RANDOM);
     Pump();
     ASSERT_NE(Lengths(doc), before);
     EXPECT_EQ(Title(doc), "avant.qv*");
@@ -179,7 +180,7 @@ TEST_F(RandomUndo, ACancelledRandomLoopIsNoStep)
     Key(VK_RIGHT);
     // The dialog closed with a number below 4: the loop stays, no step.
     AnswerDialog("2");
-    Command(142);
+    Command(vorn::IDM_RANDOM);
     Pump();
     Key('Z', KEY_CONTROL);
     EXPECT_EQ(Lengths(doc), (std::vector<int>{1, 1})) << "the key was the last step";

@@ -91,7 +91,7 @@ TEST_F(View, F7FitsTheLoopAndMarksNothing)
     // The menu item does what the key does.
     host.rightClick(doc, 10, 10);
     Pump();
-    ASSERT_TRUE(vorn::platform::hostMenuItemChosen(hdFrame, 144));
+    ASSERT_TRUE(vorn::platform::hostMenuItemChosen(hdFrame, vorn::IDM_FIT));
     Pump();
     EXPECT_EQ(LoopOf(doc).StartX, fit.startX);
 }
@@ -195,8 +195,8 @@ TEST_F(View, ARandomLoopThatRunsOffTheWindowIsFitted)
     HWND doc = New();
     Resize(doc, 400, 300);
     host.script([] { SetDlgItemTextA(OptHwnd, 1, "200"); });
-    host.script([this] { host.click(GetDlgItem(OptHwnd, 4), 2, 2); });
-    Command(142);
+    host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
+    Command(vorn::IDM_RANDOM);
     Pump();
     ASSERT_GE(GetLacetSize(&LoopOf(doc)), 200);
     EXPECT_TRUE(Whole(doc));

@@ -90,7 +90,7 @@ TEST_F(QtEditorTest, TheFirstSquareOfTheTwoByTwoLoopIsShownInBlueDashes)
     ASSERT_EQ(loop.ListCarre.size(), 2u);
     ASSERT_TRUE(loop.HideCarre) << "no square is shown before the command";
 
-    EXPECT_NE(SendMessageA(hdFrame, WM_COMMAND, 121, 0), 0);
+    EXPECT_NE(SendMessageA(hdFrame, WM_COMMAND, vorn::IDM_SHOWCARRE, 0), 0);
     pump();
     ASSERT_FALSE(loop.HideCarre);
 
@@ -132,7 +132,7 @@ TEST_F(QtEditorTest, TheStatusBarShowsTheCountsAndTheValidity)
 {
     HWND doc = Open("carre.qv", std::string("\x02\x02\x82\x82", 4));
     ASSERT_NE(doc, nullptr);
-    SendMessageA(hdFrame, WM_COMMAND, 121, 0);
+    SendMessageA(hdFrame, WM_COMMAND, vorn::IDM_SHOWCARRE, 0);
     pump();
 
     const std::string texts[3] = {StatusPart(doc, 0), StatusPart(doc, 1), StatusPart(doc, 2)};

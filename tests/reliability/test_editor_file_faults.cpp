@@ -159,7 +159,7 @@ protected:
             if (countWith) {
                 countWith();
             } else {
-                EXPECT_EQ(SendMessageA(doc, WM_COMMAND, 103, 0), 1);
+                EXPECT_EQ(SendMessageA(doc, WM_COMMAND, vorn::IDM_SAVE, 0), 1);
             }
             WriteLoop(saved.filename().string(), before);
             if (!existed) {
@@ -279,7 +279,7 @@ TEST_F(EditorFileFaults, AFailedSaveOnQuittingStopsTheExit)
         doc, dir / "quit.qv",
         [&] {
             answers = {IDYES};
-            Command(109);
+            Command(vorn::IDM_QUIT);
         },
         [&](DWORD) {
             EXPECT_TRUE(IsWindow(hdFrame));
@@ -293,7 +293,7 @@ TEST_F(EditorFileFaults, AFailedSaveBeforeARandomLoopKeepsTheLoop)
     const std::size_t steps = host.pendingSteps();
     WalkSave(doc, dir / "random.qv", [&] {
         answers = {IDYES};
-        Command(142);
+        Command(vorn::IDM_RANDOM);
     });
     // The number dialog never came: no scripted answer was needed.
     EXPECT_EQ(host.pendingSteps(), steps);
@@ -312,7 +312,7 @@ TEST_F(EditorFileFaults, AFailedOpenAddsNoDocument)
     const std::function<void()> opens[] = {
         [&] {
             paths = {file.string()};
-            Command(102);
+            Command(vorn::IDM_OPEN);
         },
         [&] {
             std::string line = "\"" + file.string() + "\"";
