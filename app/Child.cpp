@@ -31,12 +31,6 @@ std::set<HWND>& DestroyedWindows()
     return windows;
 }
 
-void ErrorBox(const char* text)
-{
-    _MsgBox::Instance().Msg() << text;
-    _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
-}
-
 void Invalidate(HWND window)
 {
     InvalidateRect(window, nullptr, TRUE);
@@ -59,7 +53,7 @@ LRESULT NcCreate(HWND hwnd, Record*& MDIInfo, WPARAM wParam, LPARAM lParam)
     MDIInfo->Data.SetHandleParent(hwnd);
     SetWindowLongPtrA(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(MDIInfo));
     if (!LoadLacet(MDIInfo->DocPath, MDIInfo->Data)) {
-        ErrorBox("LoadLacet Failed");
+        vorn::ErrorBox(hdFrame, "LoadLacet Failed");
         // The window is not created: its record goes with it.
         SetWindowLongPtrA(hwnd, GWL_USERDATA, 0);
         DestroyedWindows().insert(hwnd);
@@ -132,23 +126,16 @@ void RefreshEditionItems(Record* MDIInfo)
                    MF_BYCOMMAND | (idle && history.CanRedo() ? MF_ENABLED : MF_GRAYED));
 }
 
-// The "Carré" items, rewritten by position when the menu bar is opened, by
-// the mouse or from the keyboard.
+// The "Carré" items, rewritten when the menu bar is opened, by the mouse or
+// from the keyboard.
 void RefreshCarreItems(Record* MDIInfo)
 {
+    using vorn::CarreItem;
     const Lacet& loop = (*MDIInfo)();
-    const UINT grey = loop.Valide ? MF_ENABLED : MF_GRAYED;
-    ModifyMenuA(hMenuCarre, 0,
-                MF_BYPOSITION | MF_STRING | (loop.HideCarre ? MF_UNCHECKED : MF_CHECKED) | grey,
-                121, "Afficher\t(F5/V)");
-    ModifyMenuA(hMenuCarre, 2, MF_BYPOSITION | MF_STRING | MF_UNCHECKED | grey, 122,
-                "Next\t(F3/S)");
-    ModifyMenuA(hMenuCarre, 3,
-                MF_BYPOSITION | MF_STRING | (loop.LockCarre ? MF_CHECKED : MF_UNCHECKED) | grey,
-                123, "Bloquer\t(F6/B)");
-    ModifyMenuA(hMenuCarre, 4,
-                MF_BYPOSITION | MF_STRING | (loop.ShowCoins ? MF_CHECKED : MF_UNCHECKED) | grey,
-                vorn::IDM_CORNERS, vorn::kCornersItemText);
+    vorn::WriteCarreItem(CarreItem::Show, !loop.HideCarre, loop.Valide);
+    vorn::WriteCarreItem(CarreItem::Next, false, loop.Valide);
+    vorn::WriteCarreItem(CarreItem::Lock, loop.LockCarre, loop.Valide);
+    vorn::WriteCarreItem(CarreItem::Corners, loop.ShowCoins, loop.Valide);
 }
 
 LRESULT Close(HWND hwnd, Record* MDIInfo, WPARAM wParam, LPARAM lParam)
@@ -156,16 +143,8 @@ LRESULT Close(HWND hwnd, Record* MDIInfo, WPARAM wParam, LPARAM lParam)
     if (MDIInfo->Busy) {
         return 1;  // not while a random loop is being built into it
     }
-    if (MDIInfo->DocModified) {
-        const std::string title = vorn::ReadTitle(hwnd);
-        _MsgBox::Instance().Msg() << "Voulez vous enregistrer " << title << " ?";
-        const int answer = _MsgBox::Instance().Box(hdFrame, title.c_str(), MB_YESNOCANCEL);
-        if (answer == IDCANCEL) {
-            return 1;
-        }
-        if (answer == IDYES && vorn::SaveDocument(hwnd, MDIInfo) != vorn::SaveResult::Written) {
-            return 1;
-        }
+    if (vorn::AskToSave(hwnd, MDIInfo) == vorn::SaveAnswer::Cancelled) {
+        return 1;
     }
     return DefMDIChildProcA(hwnd, WM_CLOSE, wParam, lParam);
 }
@@ -173,6 +152,43 @@ LRESULT Close(HWND hwnd, Record* MDIInfo, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 namespace vorn {
+
+namespace {
+
+// Gives the title its "*" again while the document is modified: after a
+// failed save that had already put the new file's name in the title.
+void ShowModifiedMark(HWND window, const MDIData<Lacet>* record)
+{
+    std::string title = ReadTitle(window);
+    const bool starred = !title.empty() && title.back() == '*';
+    if (record->DocModified && !starred) {
+        SetWindowTextA(window, (title + '*').c_str());
+    }
+}
+
+}  // namespace
+
+void WriteCarreItem(CarreItem item, bool checked, bool enabled)
+{
+    struct Item {
+        UINT position;
+        UINT id;
+        const char* text;
+    };
+    // The texts name the function keys and their letters, unlike the
+    // template's first ones; the missing corners' item keeps its own.
+    static constexpr Item kItems[] = {
+        {0, IDM_SHOWCARRE, "Afficher\t(F5/V)"},
+        {2, IDM_NEXTCARRE, "Next\t(F3/S)"},
+        {3, IDM_LOCKCARRE, "Bloquer\t(F6/B)"},
+        {4, IDM_CORNERS, kCornersItemText},
+    };
+    const Item& it = kItems[static_cast<std::size_t>(item)];
+    ModifyMenuA(hMenuCarre, it.position,
+                MF_BYPOSITION | MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED) |
+                    (enabled ? MF_ENABLED : MF_GRAYED),
+                it.id, it.text);
+}
 
 MDIData<Lacet>* RecordOf(HWND window)
 {
@@ -197,29 +213,20 @@ void MarkSaved(HWND window, MDIData<Lacet>* record)
     SetWindowTextA(window, title.c_str());
 }
 
-void ShowModifiedMark(HWND window, const MDIData<Lacet>* record)
+SaveResult SaveDocument(HWND window, MDIData<Lacet>* record, SaveName name)
 {
-    std::string title = ReadTitle(window);
-    const bool starred = !title.empty() && title.back() == '*';
-    if (record->DocModified && !starred) {
-        SetWindowTextA(window, (title + '*').c_str());
-    }
-}
-
-SaveResult SaveDocument(HWND window, MDIData<Lacet>* record)
-{
-    if (record->DocPath[0] == '\0') {
+    if (name == SaveName::Asked || record->DocPath[0] == '\0') {
         char* path = nullptr;
         char* title = nullptr;
         if (!GetSavePath(window, path, title)) {
             return SaveResult::Abandoned;
         }
+        // The last byte is never copied to: it stays the record's first NUL.
         std::strncpy(record->DocPath, path, sizeof record->DocPath - 1);
-        record->DocPath[sizeof record->DocPath - 1] = '\0';
         SetWindowTextA(window, title);
     }
     if (!SaveLacet(record->DocPath, (*record)())) {
-        ErrorBox("SaveLacet Failed");
+        ErrorBox(hdFrame, "SaveLacet Failed");
         // Nothing was written: the new name keeps its "*".
         ShowModifiedMark(window, record);
         return SaveResult::Failed;
@@ -228,6 +235,28 @@ SaveResult SaveDocument(HWND window, MDIData<Lacet>* record)
     // too, which saves first and is then one step away).
     (*record)().Historique.MarkSaved();
     return SaveResult::Written;
+}
+
+SaveAnswer AskToSave(HWND window, MDIData<Lacet>* record, const char* before)
+{
+    if (!record->DocModified) {
+        return SaveAnswer::NotSaved;
+    }
+    const std::string title = ReadTitle(window);
+    _MsgBox::Instance().Msg() << "Voulez vous enregistrer " << title;
+    if (before != nullptr) {
+        _MsgBox::Instance() << ' ' << before;
+    }
+    _MsgBox::Instance() << " ?";
+    switch (_MsgBox::Instance().Box(hdFrame, title.c_str(), MB_YESNOCANCEL)) {
+        case IDCANCEL:
+            return SaveAnswer::Cancelled;
+        case IDYES:
+            return SaveDocument(window, record) == SaveResult::Written ? SaveAnswer::Saved
+                                                                       : SaveAnswer::Cancelled;
+        default:
+            return SaveAnswer::NotSaved;
+    }
 }
 
 }  // namespace vorn
@@ -242,7 +271,7 @@ LRESULT CALLBACK ProcChild(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (MDIInfo == nullptr) {
         MDIInfo = new (std::nothrow) Record;
         if (MDIInfo == nullptr) {
-            ErrorBox("MDIInfo = new DataMDI() Faild ");
+            vorn::ErrorBox(hdFrame, "MDIInfo = new DataMDI() Faild ");
             return 0;
         }
         MDIInfo->Data.SetHandleParent(hwnd);

@@ -8,11 +8,8 @@
 #include "app/Fonctions.h"
 #include "app/Main.h"
 #include "app/Progression.h"
-#include "diag/MsgBox.h"
 #include "loop/LacetFile.h"
 #include "resources/Resources.h"
-
-#include <cstring>
 
 namespace {
 
@@ -21,12 +18,6 @@ using Record = MDIData<Lacet>;
 // Above this many pixels per lattice unit the drawing's arithmetic leaves
 // the int range on ordinary loops.
 constexpr int kMaxUnit = 10000;
-
-void ErrorBox(const char* text)
-{
-    _MsgBox::Instance().Msg() << text;
-    _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
-}
 
 // Removing a segment inside the chain adds the lengths of its two
 // neighbours together; a sum past what a loop file holds (-127 to 127) would
@@ -58,34 +49,17 @@ bool ReadCheck(HMENU menu, UINT id, bool& checked)
     return true;
 }
 
-LRESULT Save(HWND hwnd, Record* MDIInfo)
+// Enregistrer and Enregistrer Sous: a failed write is handled (0) so that
+// the frame does nothing more; the document stays modified.
+LRESULT Save(HWND hwnd, Record* MDIInfo, vorn::SaveName name)
 {
-    switch (vorn::SaveDocument(hwnd, MDIInfo)) {
+    switch (vorn::SaveDocument(hwnd, MDIInfo, name)) {
         case vorn::SaveResult::Abandoned:
             return 1;
         case vorn::SaveResult::Failed:
             return 0;
         case vorn::SaveResult::Written:
             break;
-    }
-    vorn::MarkSaved(hwnd, MDIInfo);
-    return 1;
-}
-
-LRESULT SaveAs(HWND hwnd, Record* MDIInfo)
-{
-    char* path = nullptr;
-    char* title = nullptr;
-    if (!GetSavePath(hwnd, path, title)) {
-        return 1;
-    }
-    std::strncpy(MDIInfo->DocPath, path, sizeof MDIInfo->DocPath - 1);
-    MDIInfo->DocPath[sizeof MDIInfo->DocPath - 1] = '\0';
-    SetWindowTextA(hwnd, title);
-    if (!SaveLacet(MDIInfo->DocPath, (*MDIInfo)())) {
-        ErrorBox("SaveLacet Failed");
-        vorn::ShowModifiedMark(hwnd, MDIInfo);
-        return 0;
     }
     vorn::MarkSaved(hwnd, MDIInfo);
     return 1;
@@ -99,9 +73,9 @@ void Units(HWND hwnd, Lacet& loop)
     if (unit > kMaxUnit || unit < -kMaxUnit) {
         // A number this large would overflow every pixel of the drawing (and
         // 2147483648 has no opposite): refused, the unit stays.
-        _MsgBox::Instance().Msg() << "Unitées hors limites : " << static_cast<unsigned>(unit)
-                                  << " (au plus " << kMaxUnit << ")";
-        _MsgBox::Instance().Box(hwnd, "Erreur", MB_OK);
+        vorn::ErrorBox(hwnd,
+                       "Unitées hors limites : " + std::to_string(static_cast<unsigned>(unit)) +
+                           " (au plus " + std::to_string(kMaxUnit) + ")");
         return;
     }
     loop.UnitX = unit;
@@ -121,22 +95,12 @@ enum class RandomKind { Walk, Valid };
 void RandomLoop(HWND hwnd, Record* MDIInfo, RandomKind kind)
 {
     Lacet& loop = (*MDIInfo)();
-    bool saved = false;
-    if (MDIInfo->DocModified) {
-        const std::string title = vorn::ReadTitle(hwnd);
-        _MsgBox::Instance().Msg() << "Voulez vous enregistrer " << title
-                                  << " avant de générer un lacet aleatoire ?";
-        const int answer = _MsgBox::Instance().Box(hdFrame, title.c_str(), MB_YESNOCANCEL);
-        if (answer == IDCANCEL) {
-            return;
-        }
-        if (answer == IDYES) {
-            if (vorn::SaveDocument(hwnd, MDIInfo) != vorn::SaveResult::Written) {
-                return;
-            }
-            saved = true;
-        }
+    const vorn::SaveAnswer answer =
+        vorn::AskToSave(hwnd, MDIInfo, "avant de générer un lacet aleatoire");
+    if (answer == vorn::SaveAnswer::Cancelled) {
+        return;
     }
+    const bool saved = answer == vorn::SaveAnswer::Saved;
     OptionUnit = 4;
     OptionUnit = static_cast<int>(
         DialogBoxParamA(hInst, MAKEINTRESOURCEA(vorn::IDD_RANDOM), hwnd, ProcRand, 0));
@@ -145,10 +109,9 @@ void RandomLoop(HWND hwnd, Record* MDIInfo, RandomKind kind)
         return;
     }
     if (kind == RandomKind::Valid && (n % 2 != 0 || n > kMostValidSegments)) {
-        _MsgBox::Instance().Msg()
-            << "Lacet Aleatoire valide : le nombre de lignes doit être pair, de 4 à "
-            << kMostValidSegments;
-        _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
+        vorn::ErrorBox(hdFrame,
+                       "Lacet Aleatoire valide : le nombre de lignes doit être pair, de 4 à " +
+                           std::to_string(kMostValidSegments));
         return;
     }
     // The new loop is one step of the history: undo brings the old one back.
@@ -171,7 +134,7 @@ void RandomLoop(HWND hwnd, Record* MDIInfo, RandomKind kind)
             }
             return;
         case vorn::Generation::Failed:
-            ErrorBox("LacetAleatoire Failed");
+            vorn::ErrorBox(hdFrame, "LacetAleatoire Failed");
             if (loop.pFirst != nullptr) {
                 return;  // the loop is still the one there was
             }
@@ -193,9 +156,9 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam)
     Lacet& loop = (*MDIInfo)();
     switch (LOWORD(wParam)) {
         case IDM_SAVE:
-            return Save(hwnd, MDIInfo);
+            return Save(hwnd, MDIInfo, SaveName::Kept);
         case IDM_SAVEAS:
-            return SaveAs(hwnd, MDIInfo);
+            return Save(hwnd, MDIInfo, SaveName::Asked);
         case IDM_EXPORT:
             if (!MDIInfo->Busy) {
                 vorn::ExportPicture(hwnd, MDIInfo);
@@ -209,7 +172,7 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam)
         case IDM_DELLIGNE:
             if (Ligne* active = loop.GetActive(); active != nullptr && !active->AutoAdded) {
                 if (!MergeFits(*active)) {
-                    ErrorBox("Suppression impossible : la longueur dépasserait 127");
+                    ErrorBox(hdFrame, "Suppression impossible : la longueur dépasserait 127");
                     return 1;
                 }
                 active->Supprimer();
@@ -261,10 +224,7 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam)
                 if (loop.LockCarre) {
                     loop.KeepCarre();
                 }
-                ModifyMenuA(
-                    hMenuCarre, 3,
-                    MF_BYPOSITION | MF_STRING | (loop.LockCarre ? MF_CHECKED : MF_UNCHECKED),
-                    IDM_LOCKCARRE, "Bloquer\t(F6/B)");
+                WriteCarreItem(CarreItem::Lock, loop.LockCarre);
                 Invalidate(hwnd);
             }
             return 1;
@@ -276,10 +236,7 @@ LRESULT DocumentCommand(HWND hwnd, MDIData<Lacet>* MDIInfo, WPARAM wParam)
                 if (!loop.ShowCoins) {
                     MDIInfo->Corners.Forget();
                 }
-                ModifyMenuA(
-                    hMenuCarre, 4,
-                    MF_BYPOSITION | MF_STRING | (loop.ShowCoins ? MF_CHECKED : MF_UNCHECKED),
-                    IDM_CORNERS, kCornersItemText);
+                WriteCarreItem(CarreItem::Corners, loop.ShowCoins);
                 Invalidate(hwnd);
             }
             return 1;

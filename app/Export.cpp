@@ -1,7 +1,7 @@
 #include "app/Export.h"
 
+#include "app/Fonctions.h"
 #include "app/Main.h"
-#include "diag/MsgBox.h"
 #include "render/Picture.h"
 
 #include <cstring>
@@ -15,12 +15,6 @@ namespace {
 constexpr char kFilter[] = "Image PNG\0*.png\0Image SVG\0*.svg\0";
 constexpr DWORD kPngFilter = 1;
 constexpr DWORD kSvgFilter = 2;
-
-void ErrorBox(const std::string& text)
-{
-    _MsgBox::Instance().Msg() << text;
-    _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
-}
 
 // What the renderer refused, in the editor's words.
 std::string Refusal(const render::RenderError& e)
@@ -72,9 +66,7 @@ void ExportPicture(HWND window, MDIData<Lacet>* record)
     if (!GetSaveFileNameA(&ofn)) {
         // A cancel is no failure; a dialog that could not do its work is.
         if (CommDlgExtendedError() != 0) {
-            const DWORD error = GetLastError();
-            _MsgBox::Instance().Msg() << "GetSaveFileName Faild " << error;
-            _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
+            ErrorBox(hdFrame, WithLastError("GetSaveFileName Faild "));
         }
         return;
     }
@@ -85,16 +77,16 @@ void ExportPicture(HWND window, MDIData<Lacet>* record)
         svg = ofn.nFilterIndex == kSvgFilter;
         path += svg ? ".svg" : ".png";
         if (path.size() >= MAX_PATH) {
-            ErrorBox("Exporter l'image a échoué : le chemin est trop long (" +
-                     std::to_string(path.size()) + " octets, au plus " +
-                     std::to_string(MAX_PATH - 1) + ")");
+            ErrorBox(hdFrame, "Exporter l'image a échoué : le chemin est trop long (" +
+                                  std::to_string(path.size()) + " octets, au plus " +
+                                  std::to_string(MAX_PATH - 1) + ")");
             return;
         }
     }
     try {
         render::WritePictureFile(path, PictureBytes((*record)(), svg));
     } catch (const render::RenderError& e) {
-        ErrorBox(Refusal(e));
+        ErrorBox(hdFrame, Refusal(e));
     }
 }
 

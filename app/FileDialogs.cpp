@@ -3,8 +3,6 @@
 // keep before the same dialog runs again.
 #include "app/Fonctions.h"
 
-#include "diag/MsgBox.h"
-
 #include <cstring>
 
 namespace {
@@ -31,9 +29,7 @@ void Prepare(OPENFILENAMEA& ofn, HWND owner, char* filePath, char* fileTitle)
 
 bool Failed(HWND owner, const char* what)
 {
-    const DWORD error = GetLastError();
-    _MsgBox::Instance().Msg() << what << error;
-    _MsgBox::Instance().Box(owner, "Erreur", MB_OK);
+    vorn::ErrorBox(owner, vorn::WithLastError(what));
     return false;
 }
 

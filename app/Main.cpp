@@ -34,16 +34,6 @@ HACCEL hAccel = nullptr;
 // after the creation was never taken and is discarded by the frame.
 MDIData<Lacet>* PendingRecord = nullptr;
 
-void ErrorBox(HWND owner, const char* text, bool withLastError = true)
-{
-    const DWORD error = GetLastError();
-    _MsgBox& box = _MsgBox::Instance().Msg() << text;
-    if (withLastError) {
-        box << error;
-    }
-    box.Box(owner, "Erreur", MB_OK);
-}
-
 // Creates the document window for `record` (already holding its path) with
 // `title`; on failure the box, and the record goes.
 void OpenDocument(std::unique_ptr<MDIData<Lacet>> record, char* title)
@@ -67,7 +57,7 @@ void OpenDocument(std::unique_ptr<MDIData<Lacet>> record, char* title)
     }
     if (!created) {
         SetLastError(error);
-        ErrorBox(hdFrame, "CreateMDIChild Faild ");
+        vorn::ErrorBox(hdFrame, vorn::WithLastError("CreateMDIChild Faild "));
     }
 }
 
@@ -80,7 +70,7 @@ void OpenFromMenu()
     }
     std::unique_ptr<MDIData<Lacet>> record(new (std::nothrow) MDIData<Lacet>);
     if (!record) {
-        ErrorBox(hdFrame, "MDIInfo==NULL", false);
+        vorn::ErrorBox(hdFrame, "MDIInfo==NULL");
         return;
     }
     std::strncpy(record->DocPath, path, sizeof record->DocPath - 1);
@@ -91,7 +81,7 @@ void OpenFromCommandLine(const char* cmdLine)
 {
     std::unique_ptr<MDIData<Lacet>> record(new (std::nothrow) MDIData<Lacet>);
     if (!record) {
-        ErrorBox(hdFrame, "MDIInfo==NULL", false);
+        vorn::ErrorBox(hdFrame, "MDIInfo==NULL");
         return;
     }
     // The command line is the path between a pair of double quotes: its first
@@ -100,9 +90,9 @@ void OpenFromCommandLine(const char* cmdLine)
     const std::size_t pathLength = length >= 2 ? length - 2 : 0;
     if (pathLength >= sizeof record->DocPath) {
         // Cutting the path would open (or later overwrite) another file.
-        _MsgBox::Instance().Msg() << "Chemin trop long (" << pathLength << " octets, au plus "
-                                  << sizeof record->DocPath - 1 << ") : " << cmdLine;
-        _MsgBox::Instance().Box(hdFrame, "Erreur", MB_OK);
+        vorn::ErrorBox(hdFrame, "Chemin trop long (" + std::to_string(pathLength) +
+                                    " octets, au plus " +
+                                    std::to_string(sizeof record->DocPath - 1) + ") : " + cmdLine);
         return;
     }
     if (pathLength > 0) {
@@ -146,7 +136,7 @@ LRESULT FrameCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     switch (LOWORD(wParam)) {
         case vorn::IDM_NEW:
             if (CreateMDIChild(hInst, hdMDIClient, nullptr, 0) == nullptr) {
-                ErrorBox(hdFrame, "CreateMDIChild Faild ");
+                vorn::ErrorBox(hdFrame, vorn::WithLastError("CreateMDIChild Faild "));
             }
             break;
         case vorn::IDM_OPEN:
@@ -211,7 +201,7 @@ bool StartUp(HINSTANCE hInstance, int nCmdShow)
     frame.lpszMenuName = nullptr;
     frame.lpszClassName = "Vorn FRAME";
     if (RegisterClassA(&frame) == 0) {
-        ErrorBox(nullptr, "RegisterClass Faild ");
+        ErrorBox(nullptr, WithLastError("RegisterClass Faild "));
         return false;
     }
 
@@ -225,12 +215,12 @@ bool StartUp(HINSTANCE hInstance, int nCmdShow)
     child.lpszMenuName = nullptr;
     child.lpszClassName = "Vorn CHILD";
     if (RegisterClassA(&child) == 0) {
-        ErrorBox(nullptr, "RegisterClass Faild ");
+        ErrorBox(nullptr, WithLastError("RegisterClass Faild "));
         return false;
     }
 
     if (!RegisterLigneClass(hInstance)) {
-        ErrorBox(nullptr, "RegisterLigneClass Faild ");
+        ErrorBox(nullptr, WithLastError("RegisterLigneClass Faild "));
         return false;
     }
 
@@ -243,7 +233,7 @@ bool StartUp(HINSTANCE hInstance, int nCmdShow)
         CreateWindowExA(0, "Vorn FRAME", "Vorn", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, hMenuFrame, hInstance, nullptr);
     if (hdFrame == nullptr) {
-        ErrorBox(nullptr, "CreateWindow Faild ");
+        ErrorBox(nullptr, WithLastError("CreateWindow Faild "));
         return false;
     }
     ShowWindow(hdFrame, nCmdShow);
