@@ -14,6 +14,7 @@
 
 #include "platform/core/core.h"
 #include "platform/core/host.h"
+#include "platform/input.h"
 #include "platform/win32.h"
 
 #include <deque>
@@ -169,7 +170,6 @@ bool invalidateWindow(HWND hwnd, const RECT* rect, bool erase);
 LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Queues a message with the key state that goes with it.
 bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KeyState keys);
-bool isInputMessage(UINT msg);
 
 // ---------------------------------------------------------------- modality
 // While a ModalScope lives, input (keys, mouse, wheel) goes only to `modal`
