@@ -238,7 +238,6 @@ bool StartUp(HINSTANCE hInstance, int nCmdShow)
     }
     ShowWindow(hdFrame, nCmdShow);
     hAccel = LoadAcceleratorsA(hInstance, "MenuAccelerators");
-    InstallSearchProgress();
     // The editor bounds each loop's list; VORN_THREADS (when valid) sets the
     // threads of its searches, as it does for vorn-cli.
     SearchSettings settings;
@@ -261,7 +260,6 @@ void OpenCommandLine(char* cmdLine)
 
 void Dispatch(MSG& msg)
 {
-    SearchEnded();
     if (TranslateMDISysAccel(hdMDIClient, &msg)) {
         return;
     }
@@ -284,7 +282,6 @@ void ShutDown()
 {
     StopAllSearches();
     SetBackgroundSearch(0);
-    SetSearchProgress({});
     SetSearchSettings({});
     DestroyMenu(hMenuFrame);
     DestroyMenu(hMenuFrameChild);

@@ -1,14 +1,17 @@
-// The progress window of a long random-loop generation.
+// The progress window of the editor's long works: a random-loop generation,
+// the opening of a big file, the wait for a loop's square search.
 #include "app/Progression.h"
 
 #include "app/Main.h"
 #include "loop/BackgroundSearch.h"
 #include "loop/Polyomino.h"
+#include "platform/input.h"
 
 #include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -16,6 +19,7 @@ namespace vorn {
 namespace {
 
 constexpr const char* kProgressClass = "Vorn PROGRESS";
+constexpr const char* kGenerationText = "Génération du lacet en cours...";
 
 std::function<DWORD()>& ProgressClock()
 {
@@ -28,9 +32,16 @@ DWORD Now()
     return ProgressClock() ? ProgressClock()() : GetTickCount();
 }
 
-HWND Shown = nullptr;
+// The one progress window there can be, with whether showing it disabled
+// the frame (which then gets its input back when it goes).
+struct Panel {
+    HWND window = nullptr;
+    bool frameDisabled = false;
+};
+Panel Shown;
 
-// Set by the window's Cancel button or close box, read by the generation.
+// Set by the window's Cancel button, its close box or Escape, read by the
+// work it watches.
 bool CancelAsked = false;
 
 LRESULT CALLBACK ProcProgress(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -65,60 +76,82 @@ bool RegisterProgressClass(HINSTANCE instance)
     return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CreateProgressWindow(HWND owner, const char* title, const char* text, bool counted)
+HMENU ChildId(int id)
+{
+    return reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id));
+}
+
+// Shows the window centred over `owner` (the frame when null), with its text
+// and its count line, and disables the frame; false when it cannot be made.
+bool OpenPanel(HWND owner, const char* title, const char* text)
 {
     HINSTANCE instance = hInst;
     if (!RegisterProgressClass(instance)) {
-        return nullptr;
+        return false;
     }
     RECT area{0, 0, 0, 0};
     GetWindowRect(owner != nullptr ? owner : hdFrame, &area);
     const int width = 280;
-    const int height = counted ? 130 : 110;
+    const int height = 130;
     const int x = area.left + ((area.right - area.left) - width) / 2;
     const int y = area.top + ((area.bottom - area.top) - height) / 2;
     HWND window =
         CreateWindowExA(WS_EX_TOOLWINDOW, kProgressClass, title, WS_POPUP | WS_CAPTION | WS_VISIBLE,
                         x, y, width, height, hdFrame, nullptr, instance, nullptr);
     if (window == nullptr) {
-        return nullptr;
+        return false;
     }
     CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 10, 250, 20, window,
                     nullptr, instance, nullptr);
-    if (counted) {
-        CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 32, 250, 20, window,
-                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDC_PROGRESSCOUNT)),
-                        instance, nullptr);
-    }
-    HWND cancel = CreateWindowExA(
-        0, "BUTTON", "Annuler", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 95,
-        counted ? 60 : 40, 90, 26, window,
-        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDCANCEL)), instance, nullptr);
+    CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 32, 250, 20, window,
+                    ChildId(IDC_PROGRESSCOUNT), instance, nullptr);
+    HWND cancel =
+        CreateWindowExA(0, "BUTTON", "Annuler", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                        95, 60, 90, 26, window, ChildId(IDCANCEL), instance, nullptr);
     SetFocus(cancel);
-    return window;
+    Shown.window = window;
+    Shown.frameDisabled = EnableWindow(hdFrame, FALSE) == 0;
+    return true;
 }
 
-bool IsInput(UINT msg)
+// The one way the window goes: the frame takes input again (when showing
+// the window took it away), then the window is destroyed. Once gone, there
+// is nothing more to do.
+void ClosePanel()
 {
-    return (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) ||
-           (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL) || msg == WM_COMMAND ||
-           msg == WM_SYSCOMMAND;
+    HWND window = std::exchange(Shown.window, nullptr);
+    if (window == nullptr) {
+        return;
+    }
+    if (std::exchange(Shown.frameDisabled, false)) {
+        EnableWindow(hdFrame, TRUE);
+    }
+    DestroyWindow(window);
+}
+
+// What the windows behind the progress window do not get while it is up:
+// what the platform counts as input, and the commands posted to them, so
+// that nothing edits a loop while one is being worked on.
+bool HeldBack(UINT msg)
+{
+    return platform::isInputMessage(msg) || msg == WM_COMMAND || msg == WM_SYSCOMMAND;
 }
 
 // Runs what is queued: painting and the progress window's own input; every
-// other input is dropped, so nothing edits a loop while one is being built.
+// other input is dropped.
 void Pump()
 {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
-            // Leave the quit for the main loop, and stop building.
+            // Leave the quit for the main loop, and stop the work.
             PostQuitMessage(static_cast<int>(msg.wParam));
             CancelAsked = true;
             return;
         }
-        const bool ours = Shown != nullptr && (msg.hwnd == Shown || IsChild(Shown, msg.hwnd));
-        if (IsInput(msg.message) && !ours) {
+        const bool ours = Shown.window != nullptr &&
+                          (msg.hwnd == Shown.window || IsChild(Shown.window, msg.hwnd));
+        if (HeldBack(msg.message) && !ours) {
             continue;
         }
         if (ours && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
@@ -130,115 +163,47 @@ void Pump()
     }
 }
 
-// The square search of one update, watched from its progress callback: a
-// search that has not ended after the delay gets the progress window too.
-struct SearchWatch {
-    bool active = false;
-    DWORD start = 0;
-    DWORD last = 0;
-    bool frameDisabled = false;
-};
-SearchWatch Watch;
-
-// A search is over once its last pairs are done, or once the message loop
-// runs again (the update that ran it has returned).
-void EndSearchWatch()
-{
-    if (Shown != nullptr) {
-        if (Watch.frameDisabled) {
-            EnableWindow(hdFrame, TRUE);
-        }
-        HWND window = Shown;
-        Shown = nullptr;
-        DestroyWindow(window);
-    }
-    Watch = SearchWatch{};
-}
-
-bool SearchTick(std::size_t done, std::size_t total)
-{
-    const DWORD now = Now();
-    // A long silence means this is another search than the one watched.
-    if (!Watch.active || (Shown == nullptr && now - Watch.last > kProgressDelayMs / 2)) {
-        Watch = SearchWatch{};
-        Watch.active = true;
-        Watch.start = now;
-        CancelAsked = false;
-    }
-    Watch.last = now;
-    if (Shown == nullptr && now - Watch.start >= kProgressDelayMs && done < total) {
-        Shown = CreateProgressWindow(hdFrame, "Recherche des carrés",
-                                     "Recherche des carrés en cours...", false);
-        if (Shown != nullptr) {
-            Watch.frameDisabled = EnableWindow(hdFrame, FALSE) == 0;
-        }
-    }
-    if (Shown != nullptr) {
-        Pump();
-    }
-    const bool goOn = !CancelAsked;
-    if (done >= total || !goOn) {
-        EndSearchWatch();
-    }
-    return goOn;
-}
-
-// The progress window of one generation: it appears once the generation has
-// lasted the delay, shows the count it is given, and its Cancel asks the
-// generation to stop. Meanwhile the other windows paint but take no input.
-class GenerationWatch {
+// One long work under the progress window: the window appears once the work
+// has lasted the delay, shows the count it is given, and its Cancel asks the
+// work to stop. Meanwhile the other windows paint but take no input. The
+// works never nest: one watch at a time.
+class ProgressWatch {
 public:
-    GenerationWatch(HWND owner, const char* title,
-                    const char* text = "Génération du lacet en cours...")
-        : owner_(owner), title_(title), text_(text)
+    ProgressWatch(HWND owner, const char* title, const char* text)
+        : owner_(owner), title_(title), text_(text), start_(Now())
     {
-        SearchEnded();
-        start_ = Now();
         CancelAsked = false;
     }
-    ~GenerationWatch() { Close(); }
-    GenerationWatch(const GenerationWatch&) = delete;
-    GenerationWatch& operator=(const GenerationWatch&) = delete;
+    ~ProgressWatch() { Close(); }
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
 
-    // Whether to go on; `count` gives the text of the count line, asked for
+    // Whether to go on. `count` gives the text of the count line, asked for
     // only when it is shown.
     template <class Count>
     bool Tick(const Count& count)
     {
         const DWORD now = Now();
-        if (Shown == nullptr) {
+        if (Shown.window == nullptr) {
             if (opened_ || now - start_ < kProgressDelayMs) {
-                return true;  // not yet, or no window to cancel from: build on
+                return true;  // not yet, or no window to cancel from: work on
             }
             opened_ = true;
-            Shown = CreateProgressWindow(owner_, title_, text_, true);
-            if (Shown == nullptr) {
+            if (!OpenPanel(owner_, title_, text_)) {
                 return true;
             }
-            frameDisabled_ = EnableWindow(hdFrame, FALSE) == 0;
             lastCount_ = now - kCountEveryMs;
         }
-        // The count is rewritten a few times a second, not at every attempt.
+        // The count is rewritten a few times a second, not at every step.
         if (now - lastCount_ >= kCountEveryMs) {
             lastCount_ = now;
-            SetDlgItemTextA(Shown, IDC_PROGRESSCOUNT, count().c_str());
+            SetDlgItemTextA(Shown.window, IDC_PROGRESSCOUNT, count().c_str());
         }
         Pump();
         return !CancelAsked;
     }
 
-    void Close()
-    {
-        if (Shown != nullptr) {
-            if (frameDisabled_) {
-                EnableWindow(hdFrame, TRUE);
-                frameDisabled_ = false;
-            }
-            HWND window = Shown;
-            Shown = nullptr;
-            DestroyWindow(window);
-        }
-    }
+    void Close() { ClosePanel(); }
 
 private:
     static constexpr DWORD kCountEveryMs = 200;
@@ -246,32 +211,19 @@ private:
     HWND owner_;
     const char* title_;
     const char* text_;
-    DWORD start_ = 0;
+    DWORD start_;
     DWORD lastCount_ = 0;
     bool opened_ = false;
-    bool frameDisabled_ = false;
 };
 
 }  // namespace
-
-void InstallSearchProgress()
-{
-    SetSearchProgress(SearchTick);
-}
-
-void SearchEnded()
-{
-    if (Watch.active) {
-        EndSearchWatch();
-    }
-}
 
 void WaitForSquares(HWND owner, Lacet& loop)
 {
     if (!SearchRunning(&loop)) {
         return;
     }
-    GenerationWatch watch(owner, "Recherche des carrés", "Recherche des carrés en cours...");
+    ProgressWatch watch(owner, "Recherche des carrés", "Recherche des carrés en cours...");
     WaitForSearch(&loop, [&watch](double fraction) {
         return watch.Tick([fraction] {
             return "Avancement : " + std::to_string(static_cast<int>(fraction * 100)) + " %";
@@ -281,7 +233,7 @@ void WaitForSquares(HWND owner, Lacet& loop)
 
 HWND OpenUnderProgress(const std::function<HWND()>& create)
 {
-    GenerationWatch watch(hdFrame, "Ouverture du lacet", "Ouverture du fichier en cours...");
+    ProgressWatch watch(hdFrame, "Ouverture du lacet", "Ouverture du fichier en cours...");
     bool cancelled = false;
     int ticks = 0;
     SetLongWorkTick([&] {
@@ -304,11 +256,13 @@ HWND OpenUnderProgress(const std::function<HWND()>& create)
     }
     SetLongWorkTick({});
     watch.Close();
-    if (cancelled && child != nullptr && IsWindow(child)) {
-        SendMessageA(hdMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
-        return nullptr;
+    if (!cancelled) {
+        return child;
     }
-    return cancelled ? nullptr : child;
+    if (child != nullptr && IsWindow(child)) {
+        SendMessageA(hdMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+    }
+    return nullptr;
 }
 
 AleatoireOptions& RandomLoopOptions()
@@ -324,12 +278,12 @@ void SetProgressClock(std::function<DWORD()> clock)
 
 HWND ProgressWindow()
 {
-    return Shown;
+    return Shown.window;
 }
 
 Generation GenerateRandomLoop(HWND owner, Lacet& loop, int n)
 {
-    GenerationWatch watch(owner, "Lacet Aleatoire");
+    ProgressWatch watch(owner, "Lacet Aleatoire", kGenerationText);
     AleatoireOptions options = RandomLoopOptions();
     options.createWindows = true;
     options.progress = [&watch](std::uint64_t attempts) {
@@ -358,7 +312,7 @@ Generation GenerateRandomLoop(HWND owner, Lacet& loop, int n)
 
 Generation GenerateValidLoop(HWND owner, Lacet& loop, int n)
 {
-    GenerationWatch watch(owner, "Lacet Aleatoire valide");
+    ProgressWatch watch(owner, "Lacet Aleatoire valide", kGenerationText);
     const AleatoireOptions& seams = RandomLoopOptions();
     const std::int64_t start =
         seams.clock ? seams.clock() : static_cast<std::int64_t>(std::time(nullptr));

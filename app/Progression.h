@@ -1,6 +1,7 @@
-// The random-loop generation as the editor runs it: a generation still busy
-// after about a second shows a small window with a Cancel button; meanwhile
-// the other windows go on painting but take no input.
+// The editor's long works under one progress window: a random-loop
+// generation, the opening of a big file or the wait for a square search that
+// is still busy after about a second shows a small window with a Cancel
+// button; meanwhile the other windows go on painting but take no input.
 #pragma once
 
 #include "loop/LacetAleatoire.h"
@@ -48,13 +49,6 @@ inline constexpr int IDC_PROGRESSCOUNT = 2;
 // status bar says the search was cut short).
 void WaitForSquares(HWND owner, Lacet& loop);
 
-// The square search of an update that does not go to the background gets
-// the same window, with its Cancel that stops the search (the squares found
-// so far stay). Installed at start-up.
-void InstallSearchProgress();
-// Called by the message loop: whatever search was watched is over.
-void SearchEnded();
-
 // Opens a document: `create` makes its window (which loads the file), then
 // the window gets its first full painting (the windows of a big loop are
 // made then). Past the delay the progress window shows; its Cancel leaves
@@ -62,7 +56,7 @@ void SearchEnded();
 // the new window, or null when `create` gave none.
 HWND OpenUnderProgress(const std::function<HWND()>& create);
 
-// How long a generation runs before the progress window appears.
+// How long a work runs before the progress window appears.
 inline constexpr DWORD kProgressDelayMs = 1000;
 
 }  // namespace vorn
