@@ -49,8 +49,8 @@ bool ReadCheck(HMENU menu, UINT id, bool& checked)
     return true;
 }
 
-// Enregistrer and Enregistrer Sous: a failed write is handled (0) so that
-// the frame does nothing more; the document stays modified.
+// Enregistrer and Enregistrer Sous: 1 once written or given up in the
+// dialog, 0 when the write failed (the document stays modified).
 LRESULT Save(HWND hwnd, Record* MDIInfo, vorn::SaveName name)
 {
     switch (vorn::SaveDocument(hwnd, MDIInfo, name)) {

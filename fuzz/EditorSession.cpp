@@ -124,7 +124,7 @@ struct EditorSession::State {
         const std::string text = std::to_string(value);
         host().script([this, gen, text] {
             if (gen == generation && OptHwnd != nullptr) {
-                SetDlgItemTextA(OptHwnd, 1, text.c_str());
+                SetDlgItemTextA(OptHwnd, IDC_NUMBER, text.c_str());
             }
         });
         host().script([this, gen] {

@@ -629,7 +629,7 @@ TEST_F(Editor, WithoutADocumentTheDocumentKeysDoNothing)
 TEST_F(Editor, TheUnitDialogSetsTheUnitWithoutMarkingTheDocument)
 {
     HWND doc = New();
-    host.script([] { SetDlgItemTextA(OptHwnd, 1, "35"); });
+    host.script([] { SetDlgItemTextA(OptHwnd, vorn::IDC_NUMBER, "35"); });
     host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
     Command(vorn::IDM_UNITS);
     EXPECT_EQ(LoopOf(doc).UnitX, 35);
@@ -637,7 +637,7 @@ TEST_F(Editor, TheUnitDialogSetsTheUnitWithoutMarkingTheDocument)
     EXPECT_FALSE(vorn::RecordOf(doc)->DocModified);
 
     // A number that no drawing can carry is refused and the unit stays.
-    host.script([] { SetDlgItemTextA(OptHwnd, 1, "3000000000"); });
+    host.script([] { SetDlgItemTextA(OptHwnd, vorn::IDC_NUMBER, "3000000000"); });
     host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
     Command(vorn::IDM_UNITS);
     EXPECT_EQ(LoopOf(doc).UnitX, 35);
@@ -691,7 +691,7 @@ protected:
             EXPECT_EQ(GetDlgItemInt(OptHwnd, vorn::IDC_NUMBER, nullptr, FALSE), 4u)
                 << "the dialog starts at 4";
             if (typed != nullptr) {
-                SetDlgItemTextA(OptHwnd, 1, typed);
+                SetDlgItemTextA(OptHwnd, vorn::IDC_NUMBER, typed);
             }
         });
         host.script([this, typed] {

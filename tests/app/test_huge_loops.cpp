@@ -110,7 +110,7 @@ protected:
         if (vorn::RecordOf(doc)->DocModified) {
             answers.push_back(IDNO);
         }
-        host.script([count] { SetDlgItemTextA(OptHwnd, 1, count); });
+        host.script([count] { SetDlgItemTextA(OptHwnd, vorn::IDC_NUMBER, count); });
         host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
         EXPECT_EQ(SendMessageA(doc, WM_COMMAND, vorn::IDM_RANDOM, 0), 1);
         Pump();

@@ -97,7 +97,8 @@ TEST_F(OptionDialogs, ShowTheHandedValueAndGiveBackTheTypedOne)
 TEST_F(OptionDialogs, AnEmptiedFieldGivesZero)
 {
     for (unsigned dialog : {vorn::IDD_UNITS, vorn::IDD_RANDOM}) {
-        const INT_PTR result = Run(dialog, 30, {[] { SetDlgItemTextA(OptHwnd, 1, ""); }, Ok()});
+        const INT_PTR result =
+            Run(dialog, 30, {[] { SetDlgItemTextA(OptHwnd, vorn::IDC_NUMBER, ""); }, Ok()});
         EXPECT_EQ(result, 0) << dialog;
     }
 }
@@ -133,8 +134,8 @@ TEST_F(OptionDialogs, TheWheelStepsByOneButNeverWritesBelowTheFloor)
 TEST_F(OptionDialogs, TheWheelLeavesTheHighestNumberAlone)
 {
     const INT_PTR result = Run(vorn::IDD_UNITS, 4,
-                               {[] { SetDlgItemTextA(OptHwnd, 1, "2147483647"); }, Wheel(120),
-                                Expect("2147483647"), Ok()});
+                               {[] { SetDlgItemTextA(OptHwnd, vorn::IDC_NUMBER, "2147483647"); },
+                                Wheel(120), Expect("2147483647"), Ok()});
     EXPECT_EQ(result, 2147483647);
 }
 

@@ -134,7 +134,7 @@ class RandomUndo : public Undo {
 protected:
     void AnswerDialog(const char* typed)
     {
-        host.script([typed] { SetDlgItemTextA(OptHwnd, 1, typed); });
+        host.script([typed] { SetDlgItemTextA(OptHwnd, vorn::IDC_NUMBER, typed); });
         host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
     }
 };

@@ -194,7 +194,7 @@ TEST_F(View, ARandomLoopThatRunsOffTheWindowIsFitted)
 {
     HWND doc = New();
     Resize(doc, 400, 300);
-    host.script([] { SetDlgItemTextA(OptHwnd, 1, "200"); });
+    host.script([] { SetDlgItemTextA(OptHwnd, vorn::IDC_NUMBER, "200"); });
     host.script([this] { host.click(GetDlgItem(OptHwnd, vorn::IDC_OKBUTTON), 2, 2); });
     Command(vorn::IDM_RANDOM);
     Pump();
