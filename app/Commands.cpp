@@ -8,6 +8,7 @@
 #include "app/Fonctions.h"
 #include "app/Main.h"
 #include "app/Progression.h"
+#include "diag/MsgBox.h"
 #include "loop/LacetFile.h"
 #include "resources/Resources.h"
 

@@ -1,7 +1,7 @@
 #include "app/Export.h"
 
-#include "app/Fonctions.h"
 #include "app/Main.h"
+#include "diag/MsgBox.h"
 #include "render/Picture.h"
 
 #include <cstring>

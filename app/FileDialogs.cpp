@@ -3,6 +3,8 @@
 // keep before the same dialog runs again.
 #include "app/Fonctions.h"
 
+#include "diag/MsgBox.h"
+
 #include <cstring>
 
 namespace {

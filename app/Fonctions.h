@@ -4,8 +4,6 @@
 
 #include "platform/win32.h"
 
-#include <string>
-
 // ---------------------------------------------------------------- option dialogs
 // Value handed in and out of the two dialogs (only one is ever open).
 extern int OptionUnit;
@@ -34,15 +32,3 @@ void StatusPart(HWND window, HWND status, int parts);
 // was chosen.
 bool GetOpenPath(HWND owner, char*& path, char*& title);
 bool GetSavePath(HWND owner, char*& path, char*& title);
-
-// ---------------------------------------------------------------- error box
-namespace vorn {
-
-// The "Erreur" box over `owner` (null before the frame exists), with OK.
-void ErrorBox(HWND owner, const std::string& text);
-
-// `text` followed by the platform's last error code, read now: for a step
-// whose failure the platform explains.
-std::string WithLastError(const std::string& text);
-
-}  // namespace vorn

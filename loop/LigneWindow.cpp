@@ -234,9 +234,7 @@ void Ligne::CreateLigneWindow()
     hWnd = CreateWindowExA(0, kLigneClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr,
                            instance, this);
     if (hWnd == nullptr) {
-        const DWORD error = GetLastError();
-        _MsgBox::Instance().Msg() << "CreateLigneWindow() Faild " << error;
-        _MsgBox::Instance().Box(parent, "Erreur", MB_OK);
+        vorn::ErrorBox(parent, vorn::WithLastError("CreateLigneWindow() Faild "));
     }
 }
 
@@ -281,9 +279,7 @@ LRESULT CALLBACK ProcLigne(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
     auto* LigneInfo = reinterpret_cast<Ligne*>(GetWindowLongPtrA(hWnd, GWL_USERDATA));
     if (LigneInfo == nullptr) {
-        _MsgBox::Instance().Msg() << "LRESULT ProcLigne(HWND__*, UINT, WPARAM, LPARAM)"
-                                  << "LigneInfo==NULL ";
-        _MsgBox::Instance().Box(hWnd, "Erreur", MB_OK);
+        vorn::ErrorBox(hWnd, "LRESULT ProcLigne(HWND__*, UINT, WPARAM, LPARAM)LigneInfo==NULL ");
         return DefWindowProcA(hWnd, msg, wParam, lParam);
     }
     Lacet* LacetInfo = LigneInfo->LacetOwner();
