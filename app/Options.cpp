@@ -54,19 +54,18 @@ INT_PTR OptionDialog(const DialogConstants& k, HWND hDlg, UINT msg, WPARAM wPara
     }
 }
 
-LRESULT WheelEdit(int floor, int& value, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT WheelEdit(int floor, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg != WM_MOUSEWHEEL) {
         return CallWindowProcA(OrigEditProc, hwnd, msg, wParam, lParam);
     }
-    value = static_cast<int>(GetDlgItemInt(OptHwnd, GetDlgCtrlID(hwnd), nullptr, FALSE));
+    const int value = static_cast<int>(GetDlgItemInt(OptHwnd, GetDlgCtrlID(hwnd), nullptr, FALSE));
     const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
     // Computed wide: the field may hold up to 4294967295, which must neither
     // overflow here nor be written back as something else.
     const long long next = static_cast<long long>(value) + (delta / WHEEL_DELTA == 1 ? 1 : -1);
     if (next >= floor && next <= INT_MAX) {
-        value = static_cast<int>(next);
-        SetDlgItemInt(OptHwnd, GetDlgCtrlID(hwnd), static_cast<UINT>(value), FALSE);
+        SetDlgItemInt(OptHwnd, GetDlgCtrlID(hwnd), static_cast<UINT>(next), FALSE);
     }
     return 1;
 }
@@ -81,8 +80,7 @@ INT_PTR CALLBACK MainProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 
 LRESULT CALLBACK NewEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    static int value = 0;
-    return WheelEdit(20, value, hwnd, msg, wParam, lParam);
+    return WheelEdit(20, hwnd, msg, wParam, lParam);
 }
 
 INT_PTR CALLBACK ProcRand(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
@@ -93,6 +91,5 @@ INT_PTR CALLBACK ProcRand(HWND hDlg, UINT msg, WPARAM wParam, LPARAM)
 
 LRESULT CALLBACK NewEditRandProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    static int value = 0;
-    return WheelEdit(4, value, hwnd, msg, wParam, lParam);
+    return WheelEdit(4, hwnd, msg, wParam, lParam);
 }
