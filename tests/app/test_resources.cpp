@@ -1,6 +1,7 @@
 // The program's resources as the rest of the program relies on them: the
 // popups that start-up picks by position, accelerators that fire menu
 // commands, dialog controls by id, and icon images that are what they claim.
+#include "app/Progression.h"
 #include "platform/resources.h"
 #include "resources/IconImages.h"
 #include "resources/Resources.h"
@@ -81,6 +82,8 @@ TEST_F(Resources, TheIdsKeepTheirNumbers)
         {vorn::IDI_FRAME, 1, "IDI_FRAME"},
         {vorn::IDI_DOCUMENT, 2, "IDI_DOCUMENT"},
         {vorn::IDI_VARIANT, 3, "IDI_VARIANT"},
+        // The progress window's count line.
+        {vorn::IDC_PROGRESSCOUNT, 2, "IDC_PROGRESSCOUNT"},
     };
     for (const Id& id : ids) {
         EXPECT_EQ(id.value, id.number) << id.name;
