@@ -28,6 +28,7 @@
 #include "bench/PeerSearch.h"
 #include "bench/Shapes.h"
 #include "cli/SquareStream.h"
+#include "loop/Chain.h"
 #include "loop/Lacet.h"
 #include "loop/Trace.h"
 #include "squares/CarreFunctions.h"
@@ -258,15 +259,7 @@ void Update(benchmark::State& state, Shape shape, std::size_t n, unsigned thread
 {
     const Case& c = CaseFor(shape, n);
     Lacet lacet;
-    Ligne* prev = nullptr;
-    for (int len : c.lengths) {
-        Ligne* l = new Ligne(&lacet, prev, nullptr, len);
-        if (prev == nullptr) {
-            lacet.SetFirst(l);
-        }
-        lacet.SetLast(l);
-        prev = l;
-    }
+    vorn::ReplaceChain(lacet, c.lengths);
     vorn::SetSearchThreads(threads);
     for (auto _ : state) {
         lacet.UpDateLacet();

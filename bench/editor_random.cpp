@@ -3,11 +3,14 @@
 // key on a segment of a large loop (update and repaint).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "app/Child.h"
 #include "app/Main.h"
 #include "app/Progression.h"
+#include "loop/Chain.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/Trace.h"
 #include "platform/headless/HeadlessHost.h"
@@ -209,15 +212,7 @@ void ArrowKeyOnLargeLoop(benchmark::State& state)
     }
     const int n = static_cast<int>(state.range(0));
     Lacet& loop = s.loop();
-    DestroyLacet(&loop);
-    Ligne* last = nullptr;
-    for (int k = 0; k < n - 2; ++k) {
-        last = new Ligne(&loop, last, nullptr, 1);
-        if (k == 0) {
-            loop.pFirst = last;
-        }
-        loop.pLast = last;
-    }
+    vorn::ReplaceChain(loop, std::vector<int>(static_cast<std::size_t>(std::max(0, n - 2)), 1));
     SetLacetFocus(&loop);
     loop.UpDateLacet();
     s.host->pump();

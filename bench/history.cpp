@@ -4,6 +4,9 @@
 // ArrowKeyOnLargeLoop.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "loop/Chain.h"
 #include "loop/History.h"
 #include "loop/Lacet.h"
 #include "loop/Trace.h"
@@ -14,15 +17,12 @@ void HistoryKeyStep(benchmark::State& state)
 {
     SetTraceEnabled(false);
     const int n = static_cast<int>(state.range(0));
-    Lacet loop;
-    Ligne* last = nullptr;
+    std::vector<int> lengths;
     for (int k = 0; k < n; ++k) {
-        last = new Ligne(&loop, last, nullptr, (k % 4 < 2) ? 1 + k % 3 : -(1 + k % 5));
-        if (k == 0) {
-            loop.pFirst = last;
-        }
-        loop.pLast = last;
+        lengths.push_back((k % 4 < 2) ? 1 + k % 3 : -(1 + k % 5));
     }
+    Lacet loop;
+    vorn::ReplaceChain(loop, lengths);
     Ligne* a = loop.pFirst;
     for (int k = 0; k < n / 3; ++k) {
         a = a->pNext;

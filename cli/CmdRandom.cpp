@@ -18,6 +18,7 @@
 #include "cli/NumberOptions.h"
 #include "cli/SearchOptions.h"
 #include "cli/SearchWatch.h"
+#include "loop/Chain.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/Polyomino.h"
 #include "squares/SearchThreads.h"

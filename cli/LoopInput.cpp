@@ -7,6 +7,7 @@
 
 #include "cli/CliError.h"
 #include "cli/LoopFileInput.h"
+#include "loop/Chain.h"
 
 namespace vorn::cli {
 
@@ -113,15 +114,7 @@ std::unique_ptr<Lacet> BuildLoop(const std::vector<int>& lengths)
         throw BadInput("the chain has more than " + std::to_string(kMaxLatticePoints) +
                        " lattice points");
     }
-    Ligne* prev = nullptr;
-    for (int length : lengths) {
-        Ligne* ligne = new Ligne(lacet.get(), prev, nullptr, length);
-        if (prev == nullptr) {
-            lacet->SetFirst(ligne);
-        }
-        lacet->SetLast(ligne);
-        prev = ligne;
-    }
+    ReplaceChain(*lacet, lengths);
     lacet->UpDateLacet();
     switch (vorn::LastWalkStatus()) {
         case WalkStatus::Ok:

@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/LoopFileInput.h"
 #include "cli/LoopInput.h"
+#include "loop/Chain.h"
 
 namespace vorn::cli {
 
@@ -31,15 +32,7 @@ void AddWriteCommand(CLI::App& app)
     cmd->callback([options] {
         const std::vector<int> lengths = ParseLengths(options->lengths);
         Lacet lacet;
-        Ligne* prev = nullptr;
-        for (int length : lengths) {
-            Ligne* ligne = new Ligne(&lacet, prev, nullptr, length);
-            if (prev == nullptr) {
-                lacet.SetFirst(ligne);
-            }
-            lacet.SetLast(ligne);
-            prev = ligne;
-        }
+        ReplaceChain(lacet, lengths);
         SaveLoopFile(options->output, lacet);
     });
 }

@@ -79,13 +79,4 @@ void CheckOrDie(const Lacet& loop, bool windows, const char* after)
     }
 }
 
-std::vector<int> Lengths(const Lacet& loop)
-{
-    std::vector<int> out;
-    for (const Ligne* l = loop.pFirst; l != nullptr; l = l->pNext) {
-        out.push_back(l->Length);
-    }
-    return out;
-}
-
 }  // namespace vorn::fuzz

@@ -28,9 +28,6 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 // Aborts when the chain of `loop` breaks a rule (see ChainInvariants.h).
 void CheckOrDie(const Lacet& loop, bool windows, const char* after);
 
-// The segment lengths, pFirst to pLast.
-std::vector<int> Lengths(const Lacet& loop);
-
 // Reads the input as a stream of small numbers; zeros once it is used up.
 class Bytes {
 public:

@@ -4,6 +4,7 @@
 // tail, the document is marked saved, and a save of the result opens to the
 // same loop. An empty file must leave the loop as it was.
 #include "fuzz/FuzzSupport.h"
+#include "loop/Chain.h"
 #include "loop/LacetFile.h"
 #include "loop/Messages.h"
 #include "platform/headless/HeadlessHost.h"
@@ -16,7 +17,6 @@
 
 using vorn::fuzz::Broken;
 using vorn::fuzz::CheckOrDie;
-using vorn::fuzz::Lengths;
 using vorn::platform::headless::ScopedHeadlessHost;
 
 namespace {
@@ -63,13 +63,7 @@ void Setup()
 
 void BuildSquare(Lacet& loop)
 {
-    for (int length : {1, 1, -1, -1}) {
-        Ligne* l = new Ligne(&loop, loop.pLast, nullptr, length);
-        if (loop.pFirst == nullptr) {
-            loop.pFirst = l;
-        }
-        loop.pLast = l;
-    }
+    vorn::ReplaceChain(loop, {1, 1, -1, -1});
     loop.pActive = loop.pFirst;
 }
 
@@ -104,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (used == 0) {
         if (loaded || boxes.size() != 1 || boxes[0] != "The File es empty." ||
-            loop.pFirst != oldFirst || Lengths(loop) != std::vector<int>{1, 1, -1, -1}) {
+            loop.pFirst != oldFirst || vorn::ChainLengths(loop) != std::vector<int>{1, 1, -1, -1}) {
             Broken("an empty file changed the loop or did not say so");
         }
         return 0;
@@ -115,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (modified.empty() || modified.back() != 0) {
         Broken("the document is not marked saved after the load");
     }
-    const std::vector<int> lengths = Lengths(loop);
+    const std::vector<int> lengths = vorn::ChainLengths(loop);
     if (lengths.size() < used || lengths.size() > used + 2) {
         Broken("one segment per byte, and at most two closing ones");
     }
@@ -161,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Broken("the saved file does not load");
     }
     CheckOrDie(back, true, "LoadLacet of the saved file");
-    if (Lengths(back) != lengths) {
+    if (vorn::ChainLengths(back) != lengths) {
         Broken("the saved loop came back changed");
     }
     return 0;

@@ -11,6 +11,7 @@
 // length, except 0x80, which takes the next four bytes as a 32-bit length.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/UpdateBounds.h"
+#include "loop/Chain.h"
 #include "platform/headless/HeadlessHost.h"
 #include "tests/support/ReferenceSquares.h"
 
@@ -22,7 +23,6 @@
 using vorn::fuzz::Broken;
 using vorn::fuzz::Bytes;
 using vorn::fuzz::CheckOrDie;
-using vorn::fuzz::Lengths;
 
 using vorn::fuzz::kFastPoints;
 using vorn::fuzz::kReferencePoints;
@@ -165,19 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Lacet loop;
-    for (std::size_t k = 0; k < chain.size(); ++k) {
-        Ligne* l = new Ligne(&loop, loop.pLast, nullptr, chain[k]);
+    vorn::ReplaceChain(loop, chain);
+    std::size_t k = 0;
+    for (Ligne* l = loop.pFirst; l != nullptr; l = l->pNext, ++k) {
         l->Length = chain[k];  // a merge can leave a real 0
         l->AutoAdded = k >= userCount;
-        if (loop.pFirst == nullptr) {
-            loop.pFirst = l;
-        }
-        loop.pLast = l;
     }
     loop.UpDateLacet();
     CheckOrDie(loop, false, "UpDateLacet");
 
-    const std::vector<int> after = Lengths(loop);
+    const std::vector<int> after = vorn::ChainLengths(loop);
     std::vector<int> expected;
     if (ExpectedClosing(chain, userCount, expected)) {
         if (after != expected) {

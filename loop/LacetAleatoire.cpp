@@ -9,6 +9,7 @@
 // built.
 #include "loop/LacetAleatoire.h"
 
+#include "loop/Chain.h"
 #include "loop/Trace.h"
 #include "squares/SearchThreads.h"
 
@@ -561,27 +562,19 @@ WalkResult RandomWalk(int n, const AleatoireOptions& options)
 
 void BuildRandomChain(Lacet& pLacet, const std::vector<int>& lengths, bool createWindows)
 {
-    DestroyLacet(&pLacet);
-    if (lengths.empty()) {
-        return;
-    }
-    Trace() << "Ligne(&pLacet,NULL,NULL,xT);" << std::endl;
-    Ligne* first = new Ligne(&pLacet, nullptr, nullptr, lengths.front());
-    pLacet.pFirst = first;
-    pLacet.pLast = first;
-    if (createWindows) {
-        first->CreateLigneWindow();
-    }
-    Trace() << static_cast<void*>(first) << std::endl;
-    for (std::size_t k = 1; k < lengths.size(); ++k) {
-        Trace() << "Ligne(&pLacet,pLacet.pLast,NULL,(x-xT)?(x-xT):(y-yT));" << std::endl;
-        Ligne* next = new Ligne(&pLacet, pLacet.pLast, nullptr, lengths[k]);
-        pLacet.pLast = next;
-        if (createWindows) {
-            next->CreateLigneWindow();
+    // The walk announces each segment in its own words, around the
+    // constructor's lines.
+    vorn::ReplaceChain(pLacet, lengths, createWindows, [](std::size_t k, const Ligne* made) {
+        if (made == nullptr) {
+            Trace() << (k == 0 ? "Ligne(&pLacet,NULL,NULL,xT);"
+                               : "Ligne(&pLacet,pLacet.pLast,NULL,(x-xT)?(x-xT):(y-yT));")
+                    << std::endl;
+        } else if (k == 0) {
+            Trace() << static_cast<const void*>(made) << std::endl;
+        } else {
+            Trace() << static_cast<const void*>(made) << " " << made->Length << std::endl;
         }
-        Trace() << static_cast<void*>(next) << " " << next->Length << std::endl;
-    }
+    });
 }
 
 bool LacetAleatoire(Lacet& pLacet, int n, const AleatoireOptions& options)

@@ -3,6 +3,7 @@
 #include "diag/MsgBox.h"
 #include "files/BrowseFolder.h"
 #include "files/ReplaceFile.h"
+#include "loop/Chain.h"
 #include "loop/Lacet.h"
 #include "loop/Messages.h"
 
@@ -272,19 +273,13 @@ bool LoadLacet(char* path, Lacet& lacet)
         return false;
     }
 
-    DestroyLacet(&lacet);
-    Ligne* previous = nullptr;
-    for (int k = 0; k < size; ++k) {
-        const int length = vorn::DecodeLength(static_cast<unsigned char>(buffer[k]));
-        Ligne* l = new Ligne(&lacet, previous, nullptr, length);
-        if (previous == nullptr) {
-            lacet.pFirst = l;
-        }
-        previous = l;
+    std::vector<int> lengths(static_cast<std::size_t>(size));
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        lengths[k] = vorn::DecodeLength(static_cast<unsigned char>(buffer[k]));
     }
-    lacet.pLast = previous;
-    lacet.pActive = lacet.pFirst;
     buffer.reset();
+    vorn::ReplaceChain(lacet, lengths, false);
+    lacet.pActive = lacet.pFirst;
 
     lacet.UpDateLacet();
     // The update marked the document modified; it is as on disk, and

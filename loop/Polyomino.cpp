@@ -467,21 +467,4 @@ std::vector<int> PolyominoLengths(long long n, std::uint64_t seed)
     return *PolyominoLengths(n, seed, PolyominoProgress{});
 }
 
-void ReplaceChain(Lacet& lacet, const std::vector<int>& lengths, bool createWindows)
-{
-    DestroyLacet(&lacet);
-    Ligne* previous = nullptr;
-    for (int length : lengths) {
-        Ligne* l = new Ligne(&lacet, previous, nullptr, length);
-        if (previous == nullptr) {
-            lacet.pFirst = l;
-        }
-        lacet.pLast = l;
-        if (createWindows) {
-            l->CreateLigneWindow();
-        }
-        previous = l;
-    }
-}
-
 }  // namespace vorn

@@ -5,6 +5,8 @@
 // hold. Plain data only: a seed in, the segment lengths out.
 #pragma once
 
+#include "loop/Chain.h"  // the lengths become a chain by ReplaceChain
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,10 +40,5 @@ std::vector<int> PolyominoLengths(long long n, std::uint64_t seed);
 // The same, with a progress callback; nothing when the callback stopped it.
 std::optional<std::vector<int>> PolyominoLengths(long long n, std::uint64_t seed,
                                                  const PolyominoProgress& progress);
-
-// Replaces the chain of `lacet` by segments of the given lengths (the segment
-// constructor's trace included), each with its window when `createWindows`.
-// No segment is active afterwards, and the loop is not updated.
-void ReplaceChain(Lacet& lacet, const std::vector<int>& lengths, bool createWindows);
 
 }  // namespace vorn

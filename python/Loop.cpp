@@ -4,24 +4,10 @@
 
 #include <string>
 
+#include "loop/Chain.h"
 #include "loop/Lacet.h"
 
 namespace vorn::python {
-
-std::unique_ptr<Lacet> ChainOf(const std::vector<int>& lengths)
-{
-    auto lacet = std::make_unique<Lacet>();
-    Ligne* prev = nullptr;
-    for (const int length : lengths) {
-        Ligne* ligne = new Ligne(lacet.get(), prev, nullptr, length);
-        if (prev == nullptr) {
-            lacet->SetFirst(ligne);
-        }
-        lacet->SetLast(ligne);
-        prev = ligne;
-    }
-    return lacet;
-}
 
 Loop::Loop(const std::vector<int>& lengths)
 {
@@ -31,15 +17,16 @@ Loop::Loop(const std::vector<int>& lengths)
         throw pybind11::value_error("the chain has more than " + std::to_string(kMaxLatticePoints) +
                                     " lattice points");
     }
-    const std::unique_ptr<Lacet> lacet = ChainOf(lengths);
-    AutoEnd(lacet.get());
+    Lacet lacet;
+    ReplaceChain(lacet, lengths);
+    AutoEnd(&lacet);
 
-    lengths_.reserve(lengths.size() + 2);
-    std::size_t k = 0;
-    for (const Ligne* l = lacet->pFirst; l != nullptr; l = l->pNext, ++k) {
-        lengths_.push_back(l->Length);
+    lengths_ = ChainLengths(lacet);
+    for (const Ligne* l = lacet.pFirst; l != nullptr; l = l->pNext) {
         closing_ += l->AutoAdded ? 1 : 0;
-        ((k % 2) == 0 ? endX_ : endY_) += l->Length;
+    }
+    for (std::size_t k = 0; k < lengths_.size(); ++k) {
+        ((k % 2) == 0 ? endX_ : endY_) += lengths_[k];
     }
 
     std::vector<std::size_t> hits;
@@ -57,7 +44,8 @@ Loop::Loop(const std::vector<int>& lengths)
 
 std::unique_ptr<Lacet> Loop::ToLacet() const
 {
-    std::unique_ptr<Lacet> lacet = ChainOf(lengths_);
+    auto lacet = std::make_unique<Lacet>();
+    ReplaceChain(*lacet, lengths_);
     std::size_t k = 0;
     const std::size_t firstClosing = lengths_.size() - closing_;
     for (Ligne* l = lacet->pFirst; l != nullptr; l = l->pNext, ++k) {

@@ -57,8 +57,4 @@ private:
     std::vector<std::int64_t> hits_;
 };
 
-// A Lacet of the given segments as they are, in order, none marked as the
-// closing's, not updated. The caller holds the ModelLock.
-std::unique_ptr<Lacet> ChainOf(const std::vector<int>& lengths);
-
 }  // namespace vorn::python

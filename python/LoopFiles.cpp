@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/BrowseFolder.h"
+#include "loop/Chain.h"
 #include "loop/Lacet.h"
 #include "loop/LacetFile.h"
 #include "platform/errnos.h"
@@ -126,7 +127,10 @@ void SaveLoop(const py::handle& path, const py::handle& loopOrLengths)
     const std::shared_ptr<Loop> loop = LoopArgumentIfLoop(loopOrLengths);
     const std::vector<int> lengths = loop ? std::vector<int>() : ReadLengths(loopOrLengths);
     ModelLock lock;
-    const std::unique_ptr<Lacet> lacet = loop ? loop->ToLacet() : ChainOf(lengths);
+    std::unique_ptr<Lacet> lacet = loop ? loop->ToLacet() : std::make_unique<Lacet>();
+    if (!loop) {
+        ReplaceChain(*lacet, lengths);
+    }
     BoxCatcher boxes;
     if (SaveLacet(name.data(), *lacet)) {
         return;
