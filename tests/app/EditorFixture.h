@@ -6,12 +6,13 @@
 #include "AppFixture.h"
 #include "app/Child.h"
 #include "app/Main.h"
-#include "loop/Trace.h"
+#include "loop/Chain.h"
+#include "tests/support/QuietTrace.h"
+#include "tests/support/TempFolder.h"
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,6 @@ class Editor : public HeadlessApp {
 protected:
     void SetUp() override
     {
-        traceWasOn_ = TraceEnabled();
-        SetTraceEnabled(false);
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("vorn-editor-" + std::to_string(rd()));
-        fs::create_directories(dir);
         host.setMessageBoxResponder([this](HWND, const std::string&, const std::string&, UINT) {
             if (answers.empty()) {
                 return IDOK;
@@ -72,9 +68,6 @@ protected:
         vorn::ShutDown();
         hdFrame = nullptr;
         hdMDIClient = nullptr;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        SetTraceEnabled(traceWasOn_);
     }
 
     // The message loop without waiting: everything queued, accelerators first.
@@ -113,14 +106,7 @@ protected:
         return t;
     }
     static Lacet& LoopOf(HWND w) { return (*vorn::RecordOf(w))(); }
-    static std::vector<int> Lengths(HWND w)
-    {
-        std::vector<int> out;
-        for (Ligne* l = LoopOf(w).pFirst; l; l = l->pNext) {
-            out.push_back(l->Length);
-        }
-        return out;
-    }
+    static std::vector<int> Lengths(HWND w) { return vorn::ChainLengths(LoopOf(w)); }
     static int DocumentCount()
     {
         int n = 0;
@@ -161,13 +147,12 @@ protected:
         return false;
     }
 
-    fs::path dir;
+    vorn::test::QuietTrace quiet;
+    vorn::test::TempFolder folder{"vorn-editor"};
+    const fs::path dir = folder.Path();
     std::deque<int> answers;        // box answers, in order; IDOK once empty
     std::deque<std::string> paths;  // file dialog answers; "" cancels; cancel once empty
     bool quit = false;
-
-private:
-    bool traceWasOn_ = true;
 };
 
 }  // namespace apptest

@@ -1,6 +1,7 @@
 // The log file's text, its name, and the entries that are kept or dropped.
 #include "diag/CExceptionMain.h"
 #include "diag/CLOG_Main.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Test runs write no log file of their own; the child runs below want one.
-const bool kQuietLog = [] {
-    if (std::getenv("VORN_LOG_CHILD") == nullptr) {
-        CLOG::DisableFile();
-    }
-    return true;
-}();
 
 std::string readFile(const fs::path& p)
 {
@@ -58,20 +51,12 @@ protected:
     void SetUp() override
     {
         old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("vorn-clog-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         fs::current_path(dir_);
     }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::current_path(old_); }
+    vorn::test::TempFolder folder_{"vorn-clog"};
     fs::path old_;
-    fs::path dir_;
+    const fs::path dir_ = folder_.Path();
 };
 
 // Runs this test program again in `folder`, with only `filter`'s tests, as a
@@ -93,44 +78,62 @@ int runChild(const fs::path& folder, const std::string& filter, const char* mode
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool childMode(const char* mode)
-{
-    const char* m = std::getenv("VORN_LOG_CHILD");
-    return m != nullptr && std::string(m) == mode;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- child runs
-// These run only inside runChild; in an ordinary run they skip.
+// The bodies of runChild's processes. Each is a test only in the process
+// whose VORN_LOG_CHILD names it: an ordinary run neither lists nor skips
+// them, and writes no log file of its own.
 
-TEST(LogChildRun, WorkedExample)
+void WorkedExampleChild()
 {
-    if (!childMode("worked")) {
-        GTEST_SKIP() << "runs as a child of LogFile.WorkedExampleThroughInstance";
-    }
     CLOG::Instance(nullptr).Logger("SetData") << "SetData";
     static_cast<void>(CExceptCode(2, "Error on CreateFile GetLastError() :"));
 }
 
-TEST(LogChildRun, NothingLogged)
-{
-    if (!childMode("silent")) {
-        GTEST_SKIP() << "runs as a child of LogFile.RunThatNeverLogsLeavesTheOldLog";
-    }
-    SUCCEED();
-}
+void NothingLoggedChild() {}
 
-TEST(LogChildRun, FileDisabled)
+void FileDisabledChild()
 {
-    if (!childMode("disabled")) {
-        GTEST_SKIP() << "runs as a child of LogFile.DisabledFileIsNeverTouched";
-    }
     CLOG::DisableFile();
     const std::size_t before = CLOG::l_Msgs.str().size();
     CLOG::Instance(nullptr).Logger("SetData") << "SetData";
     EXPECT_EQ(CLOG::l_Msgs.str().substr(before), "\nSetData \t | SetData");
 }
+
+class ChildRun : public ::testing::Test {
+public:
+    explicit ChildRun(void (*body)()) : body_(body) {}
+    void TestBody() override { body_(); }
+
+private:
+    void (*body_)();
+};
+
+const bool kChildRegistered = [] {
+    const char* mode = std::getenv("VORN_LOG_CHILD");
+    if (mode == nullptr) {
+        CLOG::DisableFile();
+        return false;
+    }
+    const struct {
+        const char* mode;
+        const char* name;
+        void (*body)();
+    } children[] = {
+        {"worked", "WorkedExample", WorkedExampleChild},
+        {"silent", "NothingLogged", NothingLoggedChild},
+        {"disabled", "FileDisabled", FileDisabledChild},
+    };
+    for (const auto& c : children) {
+        if (std::string(mode) == c.mode) {
+            ::testing::RegisterTest(
+                "LogChildRun", c.name, nullptr, nullptr, __FILE__, __LINE__,
+                [body = c.body]() -> ::testing::Test* { return new ChildRun(body); });
+        }
+    }
+    return true;
+}();
+
+}  // namespace
 
 // ---------------------------------------------------------------- the file
 

@@ -3,10 +3,9 @@
 
 #include "diag/CLOG_Main.h"
 #include "platform/core/filefaults.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,24 +36,16 @@ protected:
     {
         CLOG::DisableFile();
         vorn::platform::filefaults::reset();
-        dir_ = fs::temp_directory_path() /
-               ("vorn-files-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         logStart_ = CLOG::l_Msgs.str().size();
     }
-    void TearDown() override
-    {
-        vorn::platform::filefaults::reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { vorn::platform::filefaults::reset(); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     // Everything logged since the test began (or since the last mark).
     std::string logged() const { return CLOG::l_Msgs.str().substr(logStart_); }
     void markLog() { logStart_ = CLOG::l_Msgs.str().size(); }
 
-    fs::path dir_;
+    vorn::test::TempFolder folder_{"vorn-files"};
+    const fs::path dir_ = folder_.Path();
     std::size_t logStart_ = 0;
 };
 

@@ -8,8 +8,9 @@
 
 #include "hunt/HuntReport.h"
 #include "hunt/HuntRun.h"
+#include "loop/Chain.h"
 #include "loop/Lacet.h"
-#include "loop/Trace.h"
+#include "tests/support/QuietTrace.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ std::string Body(HuntReport r)
 
 TEST(HuntRuns, TheReportIsTheSameForAnyWorkersAndShards)
 {
-    SetTraceEnabled(false);
+    const vorn::test::QuietTrace quiet;
     for (Method method : {Method::Walk, Method::Polyomino}) {
         const HuntReport one = vorn::hunt::RunHunt(SmallHunt(method, 1));
         const HuntReport three = vorn::hunt::RunHunt(SmallHunt(method, 3));
@@ -294,20 +295,15 @@ TEST(HuntRuns, TheReportIsTheSameForAnyWorkersAndShards)
             EXPECT_EQ(one.bySegments[0].valid, 40u) << "every polyomino loop is valid";
         }
     }
-    SetTraceEnabled(true);
 }
 
 TEST(HuntRuns, ALoopIsTheSameFromItsSeedAndNeighboursDiffer)
 {
-    SetTraceEnabled(false);
+    const vorn::test::QuietTrace quiet;
     const auto lengths = [](Method method, int n, std::uint64_t seed) {
         Lacet lacet;
         EXPECT_TRUE(vorn::hunt::MakeHuntLoop(lacet, method, n, seed));
-        std::vector<int> out;
-        for (const Ligne* l = lacet.pFirst; l != nullptr; l = l->pNext) {
-            out.push_back(l->Length);
-        }
-        return out;
+        return vorn::ChainLengths(lacet);
     };
     for (Method method : {Method::Walk, Method::Polyomino}) {
         const std::uint64_t a = vorn::hunt::HuntLoopSeed(1, 40, 0);
@@ -318,7 +314,6 @@ TEST(HuntRuns, ALoopIsTheSameFromItsSeedAndNeighboursDiffer)
         EXPECT_NE(lengths(method, 40, a), lengths(method, 40, b));
     }
     EXPECT_EQ(lengths(Method::Polyomino, 40, 9).size(), 40u);
-    SetTraceEnabled(true);
 }
 
 }  // namespace

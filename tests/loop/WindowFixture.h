@@ -175,7 +175,7 @@ protected:
 
     vorn::platform::headless::ScopedHeadlessHost host{
         [](const std::string& what) { ADD_FAILURE() << "unanswered: " << what; }};
-    QuietTrace quiet;
+    vorn::test::QuietTrace quiet;
     Lacet lacet;
     HINSTANCE instance = nullptr;
     HWND doc = nullptr;

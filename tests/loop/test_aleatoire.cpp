@@ -2,10 +2,12 @@
 // loops, the admissibility tests, the seeds of a generation's attempts, and
 // the window-less and parallel walks against the walk that builds every
 // attempt's segments and windows.
+#include "loop/Chain.h"
 #include "loop/LacetAleatoire.h"
 #include "loop/Trace.h"
 #include "platform/headless/HeadlessHost.h"
 #include "squares/SearchThreads.h"
+#include "tests/support/QuietTrace.h"
 #include "tests/support/ReferenceWalk.h"
 
 #include <gtest/gtest.h>
@@ -45,33 +47,8 @@ private:
     vorn::WalkGenerator gen_;
 };
 
-// Silences the trace (or captures it) for the test's duration.
-class TraceCapture {
-public:
-    TraceCapture() { SetTraceStream(&lines_); }
-    ~TraceCapture() { SetTraceStream(nullptr); }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> out;
-        std::istringstream in(lines_.str());
-        for (std::string line; std::getline(in, line);) {
-            out.push_back(line);
-        }
-        return out;
-    }
-
-private:
-    std::ostringstream lines_;
-};
-
-std::vector<int> Lengths(Lacet& loop)
-{
-    std::vector<int> out;
-    for (Ligne* l = loop.pFirst; l != nullptr; l = l->pNext) {
-        out.push_back(l->Length);
-    }
-    return out;
-}
+using vorn::ChainLengths;
+using vorn::test::TraceCapture;
 
 vorn::AleatoireOptions Windowless(
     ScriptedDraws& draws, std::function<std::int64_t()> clock = [] { return 1000; })
@@ -90,7 +67,7 @@ TEST(LacetAleatoire, BuildsNSegmentsOfLengthsOneToFive)
         for (std::uint32_t seed = 0; seed < 40; ++seed) {
             Lacet loop;
             ASSERT_TRUE(vorn::LacetAleatoireSeeded(loop, n, seed)) << n << " " << seed;
-            const auto lengths = Lengths(loop);
+            const auto lengths = ChainLengths(loop);
             ASSERT_EQ(static_cast<int>(lengths.size()), n);
             EXPECT_EQ(GetLacetSize(&loop), n);
             for (int len : lengths) {
@@ -134,7 +111,7 @@ TEST(LacetAleatoire, TheSameSeedGivesTheSameLoop)
     Lacet b;
     ASSERT_TRUE(vorn::LacetAleatoireSeeded(a, 40, 77));
     ASSERT_TRUE(vorn::LacetAleatoireSeeded(b, 40, 77));
-    EXPECT_EQ(Lengths(a), Lengths(b));
+    EXPECT_EQ(ChainLengths(a), ChainLengths(b));
 }
 
 // Draw values: first Len (mod 5, + 1), the sign of the first move (mod 2),
@@ -164,7 +141,7 @@ TEST(LacetAleatoire, DrawsAreUsedInTheirOrder)
         ScriptedDraws draws(c.script);
         Lacet loop;
         ASSERT_TRUE(vorn::LacetAleatoire(loop, 4, Windowless(draws))) << c.what;
-        const auto lengths = Lengths(loop);
+        const auto lengths = ChainLengths(loop);
         ASSERT_EQ(lengths.size(), 4u) << c.what;
         for (std::size_t i = 0; i < c.leading.size(); ++i) {
             EXPECT_EQ(lengths[i], c.leading[i]) << c.what << ", segment " << i;
@@ -319,7 +296,7 @@ TEST(RandomWalk, MakesTheLoopOfTheWalkWithWindowsAfterAsManyAttempts)
             for (Ligne* l = loop.pFirst; l != nullptr; l = l->pNext) {
                 ASSERT_NE(l->hWnd, nullptr);
             }
-            withWindows = Lengths(loop);
+            withWindows = ChainLengths(loop);
         }
         ASSERT_EQ(static_cast<int>(withWindows.size()), c.n);
         most = std::max(most, attempts);
@@ -372,7 +349,7 @@ TEST(RandomWalk, FarFromTheOriginItRefusesTheMovesTheLiteralWalkRefuses)
     options.draws = &draws;
     const vorn::WalkResult walk = vorn::RandomWalk(n, options);
     ASSERT_EQ(walk.end, vorn::WalkEnd::Built);
-    EXPECT_EQ(walk.lengths, Lengths(literal));
+    EXPECT_EQ(walk.lengths, ChainLengths(literal));
     EXPECT_EQ(walk.attempts, attempts);
     EXPECT_EQ(draws.seeds, literalDraws.seeds);
     // The script makes the whole first attempt.

@@ -9,9 +9,9 @@ namespace {
 
 using looptest::AutoMarks;
 using looptest::Build;
-using looptest::Lengths;
 using looptest::LinkProblems;
-using looptest::QuietTrace;
+using vorn::ChainLengths;
+using vorn::test::QuietTrace;
 
 struct ClosingCase {
     const char* name;
@@ -30,7 +30,7 @@ TEST_P(Closing, ChainAfterTheClosing)
     Build(lacet, c.before, c.autoFrom);
     QuietTrace quiet;
     EXPECT_TRUE(AutoEnd(&lacet));
-    EXPECT_EQ(Lengths(lacet), c.after);
+    EXPECT_EQ(ChainLengths(lacet), c.after);
     std::vector<bool> marks(c.after.size(), false);
     for (std::size_t i = 0; i < marks.size(); ++i) {
         marks[i] = c.autoFromAfter >= 0 && static_cast<int>(i) >= c.autoFromAfter;
@@ -83,7 +83,7 @@ TEST(Closing, ExistingClosingSegmentsAreReusedInPlace)
     AutoEnd(&lacet);
     EXPECT_EQ(lacet.pLast, v);
     EXPECT_EQ(lacet.pLast->pPrev, h);
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{3, 1, -1, 2, -2, -3}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{3, 1, -1, 2, -2, -3}));
 }
 
 TEST(Closing, FormerClosingSegmentKeptWhenOneIsMissing)
@@ -134,12 +134,12 @@ TEST(Closing, OnlyCreatedSegmentsPrintTheirTrace)
     Lacet lacet;
     Build(lacet, {2, 1, -1, 2});
     {
-        looptest::TraceCapture trace;
+        vorn::test::TraceCapture trace;
         AutoEnd(&lacet);
         EXPECT_EQ(trace.Lines().size(), 4u);  // two segments, two lines each
     }
     {
-        looptest::TraceCapture trace;
+        vorn::test::TraceCapture trace;
         lacet.pFirst->Length = 3;
         AutoEnd(&lacet);
         EXPECT_EQ(trace.Text(), "");

@@ -131,7 +131,7 @@ TEST_F(BackgroundSearch, TheNextChangeStopsTheSearchAndOnlyTheLastEndCounts)
     vorn::HoldSearches(false);
     WaitForEnd();
     EXPECT_EQ(searchEnds, 1) << "the stopped searches bring nothing";
-    EXPECT_EQ(Listed(lacet), Expected(looptest::Lengths(lacet)));
+    EXPECT_EQ(Listed(lacet), Expected(vorn::ChainLengths(lacet)));
 }
 
 TEST_F(BackgroundSearch, AWaitThatStopsTheSearchKeepsALeadingPartOfTheList)

@@ -12,9 +12,9 @@ namespace {
 using looptest::At;
 using looptest::AutoMarks;
 using looptest::Build;
-using looptest::Lengths;
 using looptest::LinkProblems;
-using looptest::QuietTrace;
+using vorn::ChainLengths;
+using vorn::test::QuietTrace;
 
 struct EditCase {
     const char* name;
@@ -43,7 +43,7 @@ TEST_P(Insert, ChainAfterTheUpdate)
     Build(lacet, c.before, c.autoFrom);
     QuietTrace quiet;
     At(lacet, c.at)->Ajouter();
-    EXPECT_EQ(Lengths(lacet), c.after);
+    EXPECT_EQ(ChainLengths(lacet), c.after);
     EXPECT_EQ(AutoMarks(lacet), Marks(c.after.size(), c.autoFromAfter));
     EXPECT_EQ(LinkProblems(lacet), "");
 }
@@ -64,7 +64,7 @@ TEST(Insert, AfterLastTheSecondNewSegmentIsLastAndMadeFirst)
     Lacet lacet;
     Build(lacet, {3, 2});
     Ligne* s = lacet.pLast;
-    looptest::TraceCapture trace;
+    vorn::test::TraceCapture trace;
     s->Ajouter();
     // Made in this order: T2 (after S, nothing after it), then T1 between.
     const auto lines = trace.Lines();
@@ -100,7 +100,7 @@ TEST_P(Remove, ChainAfterTheUpdate)
     lacet.SetActive(At(lacet, c.at));
     QuietTrace quiet;
     At(lacet, c.at)->Supprimer();
-    EXPECT_EQ(Lengths(lacet), c.after);
+    EXPECT_EQ(ChainLengths(lacet), c.after);
     EXPECT_EQ(AutoMarks(lacet), Marks(c.after.size(), c.autoFromAfter));
     // Not shown, so no window took the focus: the removed segment must not
     // stay active.
@@ -161,7 +161,7 @@ TEST(Update, RebuildsPointsAndSquares)
     Build(lacet, {2, 1, -2});
     QuietTrace quiet;
     lacet.UpDateLacet();
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{2, 1, -2, -1}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{2, 1, -2, -1}));
     EXPECT_TRUE(lacet.Valide);
     EXPECT_EQ(lacet.ListCarre.size(), 2u);  // the two unit squares of a 2 x 1 rectangle
 }

@@ -19,9 +19,9 @@ namespace {
 using looptest::At;
 using looptest::Build;
 using looptest::LoopWindows;
-using looptest::QuietTrace;
 using vorn::platform::KEY_CONTROL;
 using vorn::platform::KEY_SHIFT;
+using vorn::test::QuietTrace;
 
 // "4 2 -2 -2a": the lengths, closing segments marked with an a.
 std::string ChainText(const Lacet& lacet)
@@ -409,12 +409,12 @@ TEST_F(Chain, ANestedRecordIsPartOfTheOuterOne)
         Key(5);
     }
     EXPECT_EQ(lacet.Historique.Steps(), 1u);
-    const std::vector<int> after = looptest::Lengths(lacet);
+    const std::vector<int> after = vorn::ChainLengths(lacet);
     ASSERT_TRUE(vorn::UndoEdit(lacet));
     EXPECT_EQ(At(lacet, 2)->Length, Initial(2));
     EXPECT_EQ(At(lacet, 5)->Length, Initial(5));
     ASSERT_TRUE(vorn::RedoEdit(lacet));
-    EXPECT_EQ(looptest::Lengths(lacet), after);
+    EXPECT_EQ(vorn::ChainLengths(lacet), after);
 }
 
 TEST_F(Chain, TheLoopMayDieUnderAnOpenRecord)

@@ -281,7 +281,7 @@ protected:
     void TearDown() override { g_texts = nullptr; }
 
     ScopedHeadlessHost host;
-    looptest::QuietTrace quiet;
+    vorn::test::QuietTrace quiet;
     std::vector<SetText> texts;
     HWND status = nullptr;
 };

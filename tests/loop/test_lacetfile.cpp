@@ -7,6 +7,7 @@
 #include "loop/Messages.h"
 #include "platform/core/filefaults.h"
 #include "platform/headless/HeadlessHost.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,9 @@
 namespace fs = std::filesystem;
 namespace faults = vorn::platform::filefaults;
 using looptest::Build;
-using looptest::Lengths;
-using looptest::QuietTrace;
+using vorn::ChainLengths;
 using vorn::platform::headless::ScopedHeadlessHost;
+using vorn::test::QuietTrace;
 
 namespace {
 
@@ -58,7 +59,7 @@ std::string bytes(std::initializer_list<unsigned> values)
 // the automatic closing appended.
 std::vector<int> Head(const Lacet& lacet, std::size_t n)
 {
-    std::vector<int> all = Lengths(lacet);
+    std::vector<int> all = ChainLengths(lacet);
     all.resize(std::min(n, all.size()));
     return all;
 }
@@ -69,17 +70,8 @@ protected:
     {
         CLOG::DisableFile();
         faults::reset();
-        dir_ = fs::temp_directory_path() /
-               ("vorn-qv-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
-    void TearDown() override
-    {
-        faults::reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { faults::reset(); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::vector<std::string> folderNames() const
     {
@@ -113,7 +105,8 @@ protected:
     }
 
     ScopedHeadlessHost host_;
-    fs::path dir_;
+    vorn::test::TempFolder folder_{"vorn-qv"};
+    const fs::path dir_ = folder_.Path();
 };
 
 }  // namespace
@@ -153,7 +146,7 @@ TEST_F(LoopFiles, WorkedExamplesAsBytes)
         // Both are closed: they load back exactly, nothing appended.
         Lacet loaded;
         ASSERT_TRUE(load(path("loop.qv"), loaded));
-        EXPECT_EQ(Lengths(loaded), c.lengths);
+        EXPECT_EQ(ChainLengths(loaded), c.lengths);
         EXPECT_TRUE(loaded.Valide);
     }
     EXPECT_TRUE(host_->boxes().empty());
@@ -220,7 +213,7 @@ TEST_F(LoopFiles, OneSegmentLoop)
     Lacet loaded;
     ASSERT_TRUE(load(path("one.qv"), loaded));
     EXPECT_EQ(loaded.pFirst, loaded.pLast);
-    EXPECT_EQ(Lengths(loaded), std::vector<int>{5});
+    EXPECT_EQ(ChainLengths(loaded), std::vector<int>{5});
 }
 
 TEST_F(LoopFiles, FlagsDoNotSurvive)
@@ -230,7 +223,7 @@ TEST_F(LoopFiles, FlagsDoNotSurvive)
     ASSERT_TRUE(save(path("l.qv"), lacet));
     Lacet loaded;
     ASSERT_TRUE(load(path("l.qv"), loaded));
-    EXPECT_EQ(Lengths(loaded), (std::vector<int>{3, 2, -3, -2}));
+    EXPECT_EQ(ChainLengths(loaded), (std::vector<int>{3, 2, -3, -2}));
     for (Ligne* l = loaded.pFirst; l != nullptr; l = l->pNext) {
         EXPECT_FALSE(l->AutoAdded);
         EXPECT_FALSE(l->Collapsed);
@@ -249,7 +242,7 @@ TEST_F(LoopFiles, EmptyLoopSavesAnEmptyFileThatDoesNotLoad)
     EXPECT_FALSE(load(path("e.qv"), lacet));
     expectOneBox("The File es empty.");
     EXPECT_EQ(lacet.pFirst, first);
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1, -1, -1}));
 }
 
 TEST_F(LoopFiles, LoadFailuresLeaveTheLoop)
@@ -291,7 +284,7 @@ TEST_F(LoopFiles, LoadFailuresLeaveTheLoop)
         EXPECT_EQ(host->boxes()[0].text, c.box);
         EXPECT_EQ(host->boxes()[0].caption, "Error");
         EXPECT_EQ(lacet.pFirst, first);
-        EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
+        EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1, -1, -1}));
     }
 }
 
@@ -395,7 +388,7 @@ TEST_F(LoopFiles, EveryFailedLoadKeepsTheLoop)
                 << host->boxes()[0].text;
             EXPECT_EQ(host->boxes()[0].caption, "Error");
             EXPECT_EQ(lacet.pFirst, first);
-            EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
+            EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1, -1, -1}));
         }
     }
 }
@@ -492,7 +485,7 @@ TEST_F(LoopFiles, SaveThroughALinkWritesItsTarget)
         EXPECT_EQ(readBytes(path(c.target)), expected);
         Lacet back;
         ASSERT_TRUE(load(path(c.link), back));
-        EXPECT_EQ(Lengths(back), c.lengths);
+        EXPECT_EQ(ChainLengths(back), c.lengths);
     }
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"dangling.qv", "link.qv", "real"}));
 }
@@ -639,7 +632,7 @@ TEST_F(LoopFiles, FilesBeyondTheLimitsAreRefused)
         EXPECT_EQ(host->boxes()[0].text, c.box);
         EXPECT_EQ(host->boxes()[0].caption, "Error");
         EXPECT_EQ(lacet.pFirst, first);
-        EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
+        EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1, -1, -1}));
     }
 }
 
@@ -697,12 +690,12 @@ TEST_F(LoopFiles, AClosingSegmentTooLongForAByteIsLeftOut)
         Lacet lacet;
         Build(lacet, c.chain);
         lacet.UpDateLacet();
-        const std::vector<int> loop = Lengths(lacet);
+        const std::vector<int> loop = ChainLengths(lacet);
         ASSERT_TRUE(save(path("c.qv"), lacet));
         EXPECT_EQ(readBytes(path("c.qv")).size(), c.stored);
         Lacet back;
         ASSERT_TRUE(load(path("c.qv"), back));
-        EXPECT_EQ(Lengths(back), loop);
+        EXPECT_EQ(ChainLengths(back), loop);
     }
 
     // Files of random bytes, the way a hostile or broken file loads: saved
@@ -717,13 +710,13 @@ TEST_F(LoopFiles, AClosingSegmentTooLongForAByteIsLeftOut)
         writeBytes(path("r.qv"), bytes);
         Lacet lacet;
         ASSERT_TRUE(load(path("r.qv"), lacet));
-        const std::vector<int> loop = Lengths(lacet);
+        const std::vector<int> loop = ChainLengths(lacet);
         ScopedHeadlessHost host;
         ASSERT_TRUE(save(path("r.qv"), lacet)) << host->boxes().front().text;
         leftOut += readBytes(path("r.qv")).size() < loop.size() ? 1 : 0;
         Lacet back;
         ASSERT_TRUE(load(path("r.qv"), back));
-        EXPECT_EQ(Lengths(back), loop) << round;
+        EXPECT_EQ(ChainLengths(back), loop) << round;
     }
     EXPECT_GT(leftOut, 0) << "no file of the rounds had a closing segment past a byte";
 }

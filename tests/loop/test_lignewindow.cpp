@@ -6,9 +6,9 @@
 namespace {
 
 using looptest::At;
-using looptest::Lengths;
 using looptest::LinkProblems;
 using looptest::LoopWindows;
+using vorn::ChainLengths;
 using vorn::platform::KEY_CONTROL;
 using vorn::platform::KEY_SHIFT;
 using vorn::platform::KeyState;
@@ -338,15 +338,15 @@ TEST_F(SegmentWindow, KeyUpdatesAndRepaintsTheDocument)
     host->pump();
     ASSERT_EQ(Updates(), 1);
     EXPECT_EQ(docMessages[0].lParam, 1);
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{3, 1, -2}));  // odd run with x left: open
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{3, 1, -2}));  // odd run with x left: open
     host->key(VK_LEFT, 0, lacet.pFirst->hWnd);
     host->key(VK_LEFT, 0, lacet.pFirst->hWnd);
     host->pump();
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -2}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1, -2}));
     // The last key made the loop closable: a closing segment with a window.
     host->key(VK_RIGHT, 0, lacet.pFirst->hWnd);
     host->pump();
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{2, 1, -2, -1}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{2, 1, -2, -1}));
     EXPECT_NE(lacet.pLast->hWnd, nullptr);
     EXPECT_TRUE(lacet.Valide);
 }
@@ -436,9 +436,9 @@ TEST_F(SegmentWindow, DoubleClickExpandsAndMakesActive)
 
 TEST_F(SegmentWindow, FocusOnAnEmptyLoopBuildsTheDefaultLoop)
 {
-    looptest::TraceCapture trace;
+    vorn::test::TraceCapture trace;
     SetLacetFocus(&lacet);
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1}));
     ASSERT_NE(lacet.pFirst->hWnd, nullptr);
     ASSERT_NE(lacet.pLast->hWnd, nullptr);
     EXPECT_EQ(GetFocus(), lacet.pFirst->hWnd);
@@ -473,7 +473,7 @@ TEST_F(SegmentWindow, DocumentFocusGivesANewDocumentTheDefaultLoop)
     SetFocus(nullptr);
     SetFocus(doc);
     host->pump();
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1}));
     EXPECT_EQ(GetFocus(), lacet.pFirst->hWnd);
 }
 

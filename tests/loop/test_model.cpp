@@ -10,9 +10,9 @@
 namespace {
 
 using looptest::Build;
-using looptest::Lengths;
 using looptest::LinkProblems;
-using looptest::TraceCapture;
+using vorn::ChainLengths;
+using vorn::test::TraceCapture;
 
 std::string Pointer(const void* p)
 {
@@ -111,7 +111,7 @@ TEST(LacetModel, ConstructorLinksAfterPrevAndLeavesLastAlone)
     Build(lacet, {2, 5});
     Ligne* oldLast = lacet.pLast;
     {
-        looptest::QuietTrace quiet;
+        vorn::test::QuietTrace quiet;
         Ligne* added = new Ligne(&lacet, oldLast, nullptr, 3);
         EXPECT_EQ(oldLast->pNext, added);
         EXPECT_EQ(added->pPrev, oldLast);
@@ -119,7 +119,7 @@ TEST(LacetModel, ConstructorLinksAfterPrevAndLeavesLastAlone)
         EXPECT_EQ(lacet.pLast, oldLast);
         lacet.SetLast(added);
     }
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{2, 5, 3}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{2, 5, 3}));
     EXPECT_EQ(LinkProblems(lacet), "");
 }
 
@@ -129,7 +129,7 @@ TEST(LacetModel, SizeCountsTheChain)
     EXPECT_EQ(GetLacetSize(&lacet), 0);
     Build(lacet, {1});
     EXPECT_EQ(GetLacetSize(&lacet), 1);
-    Build(lacet, {2, -3, 4});
+    Build(lacet, {1, 2, -3, 4});  // in place of the first chain
     EXPECT_EQ(GetLacetSize(&lacet), 4);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using looptest::QuietTrace;
+using vorn::test::QuietTrace;
 
 struct LoopCase {
     long long n;

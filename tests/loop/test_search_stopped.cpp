@@ -51,7 +51,7 @@ protected:
     }
 
     ScopedHeadlessHost host;
-    looptest::QuietTrace quiet;
+    vorn::test::QuietTrace quiet;
     HWND parent = nullptr;
     HWND bar = nullptr;
 };

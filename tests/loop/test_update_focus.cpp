@@ -6,9 +6,9 @@ namespace {
 
 using looptest::At;
 using looptest::AutoMarks;
-using looptest::Lengths;
 using looptest::LinkProblems;
 using looptest::LoopWindows;
+using vorn::ChainLengths;
 
 using UpdateShown = LoopWindows;
 using Removal = LoopWindows;
@@ -39,7 +39,7 @@ TEST_F(UpdateShown, MessageIsSentEvenWhenNothingChanges)
     lacet.UpDateLacet();
     ASSERT_EQ(Updates(), 2);
     EXPECT_EQ(docMessages[1].lParam, 1);
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, -1}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1, -1, -1}));
 }
 
 TEST_F(UpdateShown, LoopThatIsNotShownRepaintsNothing)
@@ -83,7 +83,7 @@ TEST_P(RemovalFocus, NeighbourTakesTheFocusBeforeAnythingGoes)
     ASSERT_EQ(lacet.GetActive(), At(lacet, c.at));
     At(lacet, c.at)->Supprimer();
     host->pump();
-    EXPECT_EQ(Lengths(lacet), c.after);
+    EXPECT_EQ(ChainLengths(lacet), c.after);
     Ligne* expected = At(lacet, c.focusAfter);
     ASSERT_NE(expected, nullptr);
     EXPECT_EQ(GetFocus(), expected->hWnd);
@@ -109,7 +109,7 @@ TEST_F(Removal, OnlySegmentEndsWithTheDefaultLoop)
     Ligne* only = lacet.pFirst;
     only->Supprimer();
     host->pump();
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1}));
     ASSERT_NE(lacet.pFirst->hWnd, nullptr);
     ASSERT_NE(lacet.pLast->hWnd, nullptr);
     EXPECT_EQ(GetFocus(), lacet.pFirst->hWnd);
@@ -134,7 +134,7 @@ TEST_F(Removal, CollapsedNeighbourPassesTheFocusOn)
     At(lacet, 1)->Collapsed = true;
     At(lacet, 2)->Supprimer();  // P is the collapsed segment 1, M the 1 after N
     host->pump();
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{3, 0, 1, 1, -4, -1}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{3, 0, 1, 1, -4, -1}));
     EXPECT_EQ(GetFocus(), At(lacet, 2)->hWnd);
     EXPECT_EQ(lacet.GetActive(), At(lacet, 2));
     EXPECT_EQ(LinkProblems(lacet), "");
@@ -160,7 +160,7 @@ TEST_F(Removal, FocusedClosingSegmentDroppedByTheUpdate)
     lacet.pFirst->Length = 1;
     lacet.UpDateLacet();
     host->pump();
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{1, 1, -1, 2}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{1, 1, -1, 2}));
     EXPECT_EQ(AutoMarks(lacet), (std::vector<bool>(4, false)));
     EXPECT_EQ(GetFocus(), lacet.pFirst->hWnd);
     EXPECT_EQ(lacet.GetActive(), lacet.pFirst);
@@ -187,7 +187,7 @@ TEST_F(Destruction, FocusedChainGoesWithoutADefaultLoop)
     // The caller's own chain is what the document then shows and focuses.
     looptest::Build(lacet, {4, 4, -4, -4});
     SetLacetFocus(&lacet);
-    EXPECT_EQ(Lengths(lacet), (std::vector<int>{4, 4, -4, -4}));
+    EXPECT_EQ(ChainLengths(lacet), (std::vector<int>{4, 4, -4, -4}));
     EXPECT_EQ(GetFocus(), lacet.pFirst->hWnd);
 }
 

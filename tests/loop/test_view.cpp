@@ -13,7 +13,7 @@
 namespace {
 
 using looptest::Build;
-using looptest::QuietTrace;
+using vorn::test::QuietTrace;
 
 struct Pixel {
     long long x, y;

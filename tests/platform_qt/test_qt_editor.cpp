@@ -4,14 +4,14 @@
 // the loop's counts and validity.
 #include "app/Child.h"
 #include "app/Main.h"
-#include "loop/Trace.h"
 #include "resources/Resources.h"
 #include "tests/platform_qt/QtTestSupport.h"
+#include "tests/support/QuietTrace.h"
+#include "tests/support/TempFolder.h"
 
 #include <QFontMetrics>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace vorn::platform::qt::testing {
@@ -26,11 +26,6 @@ protected:
     void SetUp() override
     {
         QtHostTest::SetUp();
-        traceWasOn_ = TraceEnabled();
-        SetTraceEnabled(false);
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("vorn-qt-editor-" + std::to_string(rd()));
-        fs::create_directories(dir_);
         vorn::RegisterResources();
         ASSERT_TRUE(vorn::StartUp(nullptr, SW_SHOWNORMAL));
         pump();
@@ -50,16 +45,13 @@ protected:
         vorn::ShutDown();
         hdFrame = nullptr;
         hdMDIClient = nullptr;
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        SetTraceEnabled(traceWasOn_);
         QtHostTest::TearDown();
     }
 
     // The loop file of `bytes`, opened as the command line opens it.
     HWND Open(const std::string& name, const std::string& bytes)
     {
-        const fs::path file = dir_ / name;
+        const fs::path file = folder_.File(name);
         std::ofstream(file, std::ios::binary) << bytes;
         std::string line = "\"" + file.string() + "\"";
         vorn::OpenCommandLine(line.data());
@@ -76,8 +68,8 @@ protected:
     }
 
 private:
-    fs::path dir_;
-    bool traceWasOn_ = true;
+    vorn::test::QuietTrace quiet_;
+    vorn::test::TempFolder folder_{"vorn-qt-editor"};
 };
 
 TEST_F(QtEditorTest, TheFirstSquareOfTheTwoByTwoLoopIsShownInBlueDashes)

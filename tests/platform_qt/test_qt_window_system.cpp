@@ -6,13 +6,13 @@
 #include "app/Child.h"
 #include "app/Fonctions.h"
 #include "app/Main.h"
-#include "loop/Trace.h"
 #include "platform/core/mdi.h"
 #include "platform/core/menu.h"
 #include "platform/core/statusbar.h"
 #include "platform/qt/QtWidgets.h"
 #include "resources/Resources.h"
 #include "tests/platform_qt/QtTestSupport.h"
+#include "tests/support/QuietTrace.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -34,8 +34,6 @@ protected:
     void SetUp() override
     {
         QtHostTest::SetUp();
-        traceWasOn_ = TraceEnabled();
-        SetTraceEnabled(false);
         vorn::RegisterResources();
         ASSERT_TRUE(vorn::StartUp(nullptr, SW_SHOWNORMAL));
         pump();
@@ -59,7 +57,6 @@ protected:
         vorn::ShutDown();
         hdFrame = nullptr;
         hdMDIClient = nullptr;
-        SetTraceEnabled(traceWasOn_);
         QtHostTest::TearDown();
     }
     HWND New()
@@ -108,7 +105,7 @@ protected:
     QMdiArea* area_ = nullptr;
 
 private:
-    bool traceWasOn_ = true;
+    vorn::test::QuietTrace quiet_;
 };
 
 TEST_F(QtWindowSystemTest, AltNOpensTheWindowsMenuAndEnterOnCascadeCascades)

@@ -9,7 +9,8 @@
 // full run), VORN_LONG_SESSION_SEED the seed.
 #include "diag/CLOG_Main.h"
 #include "fuzz/EditorSession.h"
-#include "loop/Trace.h"
+#include "tests/support/QuietTrace.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,9 @@ TEST(LongSession, RandomInputOverSeveralDocumentsKeepsEveryChainSound)
 {
     const unsigned long events = FromEnvironment("VORN_LONG_SESSION_EVENTS", 3000);
     const unsigned long seed = FromEnvironment("VORN_LONG_SESSION_SEED", 20261222);
-    const bool trace = TraceEnabled();
-    SetTraceEnabled(false);
+    const vorn::test::QuietTrace quiet;
     CLOG::DisableFile();
-    const fs::path folder =
-        fs::temp_directory_path() / ("vorn-long-session-" + std::to_string(seed) + "-" +
-                                     std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
+    const vorn::test::TempFolder folder("vorn-long-session-" + std::to_string(seed));
 
     std::mt19937 generator(static_cast<std::mt19937::result_type>(seed));
     std::string broken;
@@ -53,7 +50,7 @@ TEST(LongSession, RandomInputOverSeveralDocumentsKeepsEveryChainSound)
     {
         vorn::fuzz::EditorSession session([&generator] { return generator(); },
                                           [&broken](const std::string& why) { broken = why; },
-                                          folder.string());
+                                          folder.Path().string());
         session.AllowQuit(false);
         while (session.inputs() < events && session.Step()) {
             mostDocuments = std::max(mostDocuments, session.documents());
@@ -63,9 +60,6 @@ TEST(LongSession, RandomInputOverSeveralDocumentsKeepsEveryChainSound)
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    SetTraceEnabled(trace);
 
     EXPECT_EQ(broken, "") << "seed " << seed << ", after " << steps << " actions";
     EXPECT_GE(inputs, events) << "the session ended early (seed " << seed << ")";

@@ -2,8 +2,9 @@
 // the kept square's colours, the pens' patterns, and the refusals.
 #include "render/Picture.h"
 
+#include "loop/Chain.h"
 #include "loop/Lacet.h"
-#include "loop/Trace.h"
+#include "tests/support/QuietTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,10 @@ class Loop {
 public:
     explicit Loop(const std::vector<int>& lengths)
     {
-        SetTraceEnabled(false);
-        for (int length : lengths) {
-            Ligne* l = new Ligne(&lacet, lacet.pLast, nullptr, length);
-            if (lacet.pFirst == nullptr) {
-                lacet.pFirst = l;
-            }
-            lacet.pLast = l;
-        }
+        vorn::ReplaceChain(lacet, lengths);
         lacet.UpDateLacet();
     }
+    vorn::test::QuietTrace quiet;  // for as long as the loop lives
     Lacet lacet;
 };
 
