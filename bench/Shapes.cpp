@@ -132,10 +132,16 @@ std::vector<int> Maze(std::size_t points, std::uint32_t seed)
     // one of them on the boundary.
     const int k = std::max(2, static_cast<int>(std::sqrt(static_cast<double>(points)) / 2));
     const int side = 2 * k - 1;
-    std::vector<char> in(static_cast<std::size_t>(side) * side, 0);
-    const auto cell = [side](int x, int y) { return static_cast<std::size_t>(y) * side + x; };
+    // Cells of a grid `width` wide, row by row (every coordinate here is
+    // within the grid, so never below 0).
+    const auto index = [](int x, int y, int width) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(x);
+    };
+    std::vector<char> in(index(0, side, side), 0);
+    const auto cell = [side, &index](int x, int y) { return index(x, y, side); };
     std::mt19937 rng(seed);
-    std::vector<char> seen(static_cast<std::size_t>(k) * k, 0);
+    std::vector<char> seen(index(0, k, k), 0);
     std::vector<std::pair<int, int>> stack = {{0, 0}};
     seen[0] = 1;
     in[cell(0, 0)] = 1;
@@ -146,8 +152,7 @@ std::vector<int> Maze(std::size_t points, std::uint32_t seed)
         const int di[4] = {1, -1, 0, 0}, dj[4] = {0, 0, 1, -1};
         for (int d = 0; d < 4; ++d) {
             const int ni = i + di[d], nj = j + dj[d];
-            if (ni >= 0 && nj >= 0 && ni < k && nj < k &&
-                !seen[static_cast<std::size_t>(nj) * k + ni]) {
+            if (ni >= 0 && nj >= 0 && ni < k && nj < k && !seen[index(ni, nj, k)]) {
                 options[count++] = {ni, nj};
             }
         }
@@ -156,7 +161,7 @@ std::vector<int> Maze(std::size_t points, std::uint32_t seed)
             continue;
         }
         const auto [ni, nj] = options[std::uniform_int_distribution<int>(0, count - 1)(rng)];
-        seen[static_cast<std::size_t>(nj) * k + ni] = 1;
+        seen[index(ni, nj, k)] = 1;
         in[cell(i + ni, j + nj)] = 1;  // the corridor between them
         in[cell(2 * ni, 2 * nj)] = 1;
         stack.emplace_back(ni, nj);

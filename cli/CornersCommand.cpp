@@ -71,7 +71,9 @@ void AddCornersCommand(CLI::App& app)
             c["count"] = corners[i].halfSquares;
             if (valid) {
                 c["inside"] = static_cast<bool>(inside[i]);
-                in += inside[i] ? 1 : 0;
+                if (inside[i]) {
+                    ++in;
+                }
             }
             list.push_back(std::move(c));
         }

@@ -112,8 +112,9 @@ std::shared_ptr<Loop> LoadLoop(const py::handle& path)
                                   ": the loop file is empty (a loop file holds one byte a "
                                   "segment)");
         }
-        lengths.reserve(static_cast<std::size_t>(size));
-        for (int k = 0; k < size; ++k) {
+        const auto count = static_cast<std::size_t>(size);
+        lengths.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
             lengths.push_back(vorn::DecodeLength(static_cast<unsigned char>(buffer[k])));
         }
     }

@@ -232,7 +232,7 @@ TEST_F(StatusBar, IsAVisibleChildStatusBarWithItsId)
     EXPECT_EQ(GetParent(status), parent);
     EXPECT_TRUE(IsWindowVisible(status));
     EXPECT_EQ(GetDlgCtrlID(status), 7);
-    EXPECT_TRUE(GetWindowLongA(status, GWL_STYLE) & SBARS_SIZEGRIP);
+    EXPECT_TRUE(static_cast<DWORD>(GetWindowLongA(status, GWL_STYLE)) & SBARS_SIZEGRIP);
     StatusPart(parent, status, 0);  // nothing to divide: no effect, no crash
 }
 

@@ -327,7 +327,10 @@ TEST_F(WindowSystem, TheClientScrollsWhileADocumentLiesOutside)
         EXPECT_TRUE(GetScrollInfo(hdMDIClient, which, &si));
         return si;
     };
-    auto shown = [] { return GetWindowLongA(hdMDIClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    auto shown = [] {
+        return static_cast<DWORD>(GetWindowLongA(hdMDIClient, GWL_STYLE)) &
+               (WS_HSCROLL | WS_VSCROLL);
+    };
     EXPECT_EQ(shown(), 0) << "a new document fits";
     EXPECT_EQ(bar(SB_HORZ).nMin, 0);
     MoveWindow(doc, -100, client.bottom - 50, 300, 200, TRUE);

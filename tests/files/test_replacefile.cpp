@@ -111,7 +111,7 @@ TEST_F(ReplaceFile, NewAndExistingFilesKeepTheirMode)
 
 TEST_F(ReplaceFile, AReadOnlyFileIsRefusedAndKept)
 {
-    for (mode_t mode : {0444, 0400, 0000}) {
+    for (mode_t mode : {mode_t{0444}, mode_t{0400}, mode_t{0000}}) {
         SCOPED_TRACE(testing::Message() << std::oct << mode);
         writeBytes(path("ro"), "kept");
         ASSERT_EQ(::chmod(path("ro").c_str(), mode), 0);

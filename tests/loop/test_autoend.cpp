@@ -1,5 +1,6 @@
 // The automatic closing: which closing segments a chain gets, keeps or loses.
 #include "ChainHelpers.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     -1,
                     {0, INT_MIN, 0, -1, 0, INT_MAX},
                     5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(Closing, ExistingClosingSegmentsAreReusedInPlace)
 {

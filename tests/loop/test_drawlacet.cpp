@@ -1,6 +1,7 @@
 // The drawing of the loop into the document window and the placing of the
 // segment windows.
 #include "WindowFixture.h"
+#include "tests/support/CaseName.h"
 
 #include <climits>
 
@@ -127,7 +128,7 @@ TEST_F(Drawing, SegmentsThatHitAreRedAndDashed)
     Repaint();
     const auto lines = DocLines();
     ASSERT_EQ(lines.size(), 4u);
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(lines[i].pen.style, PS_SOLID) << i;
         EXPECT_EQ(lines[i].pen.color, RGB(0, 0, 0)) << i;
     }
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtremeCase{"NegativeUnit", -50, {3, 4, -3, -4}},
                       ExtremeCase{"LargestUnit", INT_MAX, {INT_MAX, INT_MAX, INT_MIN, INT_MIN, 1}},
                       ExtremeCase{"LowestUnit", INT_MIN, {INT_MIN, INT_MAX, 7}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST_F(Drawing, VisiblePartIsExactEvenWithAHugeNeighbour)
 {
@@ -224,8 +225,9 @@ TEST_F(Drawing, APaintingOfAPartDrawsOnlyTheLinesThatCrossIt)
     ExpectLines(host->lastPainting(doc).lines, {{520, 240, 520, 90}});
     // Every window is still placed on its segment, and shown.
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(TopLeft(At(lacet, i)).x, placed[i].x) << i;
-        EXPECT_EQ(TopLeft(At(lacet, i)).y, placed[i].y) << i;
+        const POINT was = placed[static_cast<std::size_t>(i)];
+        EXPECT_EQ(TopLeft(At(lacet, i)).x, was.x) << i;
+        EXPECT_EQ(TopLeft(At(lacet, i)).y, was.y) << i;
         EXPECT_TRUE(IsWindowVisible(At(lacet, i)->hWnd)) << i;
     }
 }

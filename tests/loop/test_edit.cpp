@@ -1,6 +1,7 @@
 // Inserting and removing segments, on loops that are not shown: the chain
 // that results after the update, and the segments that survive.
 #include "ChainHelpers.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ZeroFromAMergeBecomesOne", {0, -2}, -1, 0, {1, -1, -1, -1}, -1},
         EditCase{"OnlySegment", {2}, -1, 0, {2, 1, 1}, -1},
         EditCase{"InsideNegativeNeighbour", {-3, 2, 3, -2}, -1, 1, {-3, 1, 1, 1, 2, -2}, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(Insert, AfterLastTheSecondNewSegmentIsLastAndMadeFirst)
 {
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"MergeBeforeClosingSegment", {2, 1, -2, -1}, 3, 1, {0, -1}, 1},
                       EditCase{"MergeSaturatesHigh", {INT_MAX, 1, 5, 1}, -1, 1, {INT_MAX, 1}, -1},
                       EditCase{"MergeSaturatesLow", {INT_MIN, 1, -5, 1}, -1, 1, {INT_MIN, 1}, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(Remove, InsideKeepsTheSegmentBeforeAndDropsTheOneAfter)
 {

@@ -1,5 +1,6 @@
 // Segment windows: creation, painting, keys, wheel and the focus walk.
 #include "WindowFixture.h"
+#include "tests/support/CaseName.h"
 
 #include <climits>
 
@@ -116,7 +117,7 @@ TEST_F(SegmentWindow, FocusedWindowHasAFrameAlongItsEdge)
     const int h = size.cy;
     const int expected[4][4] = {
         {0, 0, 0, h - 1}, {0, h - 1, w - 1, h - 1}, {w - 1, h - 1, w - 1, 0}, {w - 1, 0, 0, 0}};
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(lines[i].x0, expected[i][0]) << i;
         EXPECT_EQ(lines[i].y0, expected[i][1]) << i;
         EXPECT_EQ(lines[i].x1, expected[i][2]) << i;
@@ -238,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditInput{"CollapsedRefusesWheel", 2, Kind::Collapsed, true, 120, 0, 2, false},
         EditInput{"ClosingRefusesWheel", 2, Kind::Closing, true, -120, 0, 2, false},
         EditInput{"ShiftWheelStillEdits", 2, Kind::Normal, true, 120, KEY_SHIFT, 3, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 // A key or a wheel step never takes a length past what a loop file holds
 // (-127 to 127): such a step only beeps, changes nothing and records no
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitInput{"UpToTheFloor", 19, Kind::Normal, 120, 20, -20},
                       UnitInput{"NeverBelowOne", 1, Kind::Normal, -120, 1, -1},
                       UnitInput{"NoUnitGoesToTheFloor", 0, Kind::Normal, 120, 20, -20}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST_F(SegmentWindow, KeyUpdatesAndRepaintsTheDocument)
 {
@@ -398,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"RunToTheEndGoesToFirst", {false, false, true, true}, 1, false, 0, 0},
         TabCase{"RunToTheEndStaysWhenFirstCollapsed", {true, false, true, true}, 1, false, 3, 1},
         TabCase{"BackwardOntoCollapsedComesBack", {false, true, false, false}, 2, true, 2, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST_F(SegmentWindow, TabWorksOnAClosingSegment)
 {

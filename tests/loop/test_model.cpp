@@ -1,6 +1,7 @@
 // The loop and segment model: construction, linking, trace lines, counting
 // and destroying the chain.
 #include "ChainHelpers.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FourArgumentConstructor,
                                            ConstructorCase{"Positive", 3, 3},
                                            ConstructorCase{"Negative", -7, -7},
                                            ConstructorCase{"Lowest", INT_MIN, INT_MIN}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vorn::test::CaseName());
 
 TEST(LacetModel, NullNeighboursPrintAsZero)
 {

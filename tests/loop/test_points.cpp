@@ -1,6 +1,7 @@
 // The lattice points, the segments that hit and the validity of a loop, as
 // GenererListPoints leaves them in the loop.
 #include "ChainHelpers.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {3},
                    false},
         PointsCase{"OutOfRangeIsInvalid", {INT_MAX, 1, INT_MAX}, {CP(0, 0)}, {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(Points, SquaresOfTheUnitSquare)
 {
@@ -144,9 +145,9 @@ public:
         vorn::SetSearchProgress([this](std::size_t, std::size_t) {
             ++calls;
             if (body_) {
-                auto body = std::move(body_);
+                auto run = std::move(body_);
                 body_ = nullptr;
-                body();
+                run();
             }
             return true;
         });

@@ -1,6 +1,7 @@
 // The update cycle seen from the document window, and the focus while
 // segments are removed or the whole chain is destroyed on screen.
 #include "WindowFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"Inside", {3, 2, -3, -2}, 1, 0, {0, -2}},
                       RemovalCase{
                           "InsideLaterOn", {1, 2, 3, 4, 5, 6}, 2, 1, {1, 6, 5, 6, -6, -12}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST_F(Removal, OnlySegmentEndsWithTheDefaultLoop)
 {

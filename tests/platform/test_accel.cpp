@@ -66,7 +66,7 @@ TEST_F(Accelerators, ModifiersMustBeExactlyAsTheEntrySays)
         UINT message;
         WPARAM key;
         KeyState keys;
-        int command;  // 0: nothing fires
+        unsigned command;  // 0: nothing fires
     };
     const Case cases[] = {
         {"S", WM_KEYDOWN, 'S', 0, 122},

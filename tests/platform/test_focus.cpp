@@ -2,6 +2,7 @@
 // the focus on, the fallback to the parent when the focused window (or an
 // ancestor) is destroyed, and activation of top-level windows.
 #include "tests/platform/headless_fixture.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::test {
 namespace {
@@ -117,7 +118,7 @@ TEST_P(FocusOnDestroy, TheFocusGoesToTheDestroyedWindowsParentFirst)
 INSTANTIATE_TEST_SUITE_P(Levels, FocusOnDestroy,
                          ::testing::Values(DestroyCase{"FocusedChild", 0},
                                            DestroyCase{"Ancestor", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vorn::test::CaseName());
 
 TEST_F(Focus, DestroyingAFocusedTopLevelWindowLeavesNoFocus)
 {

@@ -397,7 +397,7 @@ Bars barsOf(HWND client)
     EXPECT_TRUE(GetScrollInfo(client, SB_VERT, &v));
     EXPECT_EQ(h.nPage, 600u);
     EXPECT_EQ(v.nPage, 400u);
-    const LONG style = GetWindowLongA(client, GWL_STYLE);
+    const auto style = static_cast<DWORD>(GetWindowLongA(client, GWL_STYLE));
     return Bars{
         h.nMin, h.nMax, v.nMin, v.nMax, (style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0};
 }

@@ -13,7 +13,7 @@ TEST_F(Queue, SendMessageRunsTheProcedureAtOnceAndReturnsItsResult)
     HWND w = top();
     hook() = [](HWND, UINT msg, WPARAM wp, LPARAM lp) -> std::optional<LRESULT> {
         if (msg == WM_COMMAND) {
-            return static_cast<LRESULT>(wp + lp);
+            return static_cast<LRESULT>(wp) + lp;
         }
         return std::nullopt;
     };

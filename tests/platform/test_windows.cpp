@@ -1,6 +1,7 @@
 // Windows: creation and its refusal, destruction order and dead handles,
 // subclassing, z-order, geometry, visibility, text and window values.
 #include "tests/platform/headless_fixture.h"
+#include "tests/support/CaseName.h"
 
 #include <cstring>
 
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 ERROR_CANCELLED,
                 {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST_F(WindowLife, BadCreationsFailWithTheirErrors)
 {
@@ -428,10 +429,12 @@ TEST_F(Geometry, MoveWindowSendsMoveAndSizeForWhatChanged)
         EXPECT_EQ(messagesOf(c), k.expected);
         for (const Logged& l : journal()) {
             if (l.msg == WM_SIZE) {
-                EXPECT_EQ(l.lParam, MAKELPARAM(k.w, k.h));
+                EXPECT_EQ(l.lParam,
+                          MAKELPARAM(static_cast<unsigned>(k.w), static_cast<unsigned>(k.h)));
             }
             if (l.msg == WM_MOVE) {
-                EXPECT_EQ(l.lParam, MAKELPARAM(k.x, k.y));
+                EXPECT_EQ(l.lParam,
+                          MAKELPARAM(static_cast<unsigned>(k.x), static_cast<unsigned>(k.y)));
             }
         }
     }

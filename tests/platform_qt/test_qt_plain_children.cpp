@@ -240,7 +240,7 @@ constexpr COLORREF kFrame = RGB(0, 0, 255);
 
 COLORREF colourOf(HWND hwnd)
 {
-    const auto id = static_cast<unsigned>(GetWindowLongPtrA(hwnd, GWL_USERDATA));
+    const auto id = static_cast<int>(GetWindowLongPtrA(hwnd, GWL_USERDATA));
     return RGB(40 * id, 255 - 30 * id, 60 + 20 * id);
 }
 

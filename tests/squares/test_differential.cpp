@@ -9,6 +9,7 @@
 
 #include "squares/CarreFunctions.h"
 #include "tests/squares/SquaresTestUtil.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ReferenceSquares.h"
 
 namespace {
@@ -230,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Adversarial{"WideFlatLoop", {70, 3, -70, -3}},
                       Adversarial{"Staircase", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -5, -5}},
                       Adversarial{"NegativeQuadrant", {-5, -4, 2, 1, 3, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 // A point array big enough for many chunks: every point of a 30 x 30 grid.
 std::vector<CP> Grid(int side)

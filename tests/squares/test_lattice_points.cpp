@@ -9,6 +9,7 @@
 
 #include "squares/CarreFunctions.h"
 #include "tests/squares/SquaresTestUtil.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ReferenceSquares.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST_P(ChainTable, HitsBySegments)
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, ChainTable, ::testing::ValuesIn(ChainCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vorn::test::CaseName());
 
 // The walk over a set of the points seen so far: the literal walk's
 // answers (a segment hits when one of its points, its start left out, was
@@ -279,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"JustOverTheBound", {1, 1, -1, -1}, 4, WalkStatus::TooManyPoints},
         RefusedCase{"XOverflows", {INT_MAX, 0, 1}, SIZE_MAX, WalkStatus::CoordinateOverflow},
         RefusedCase{"YUnderflows", {0, INT_MIN, 0, -1}, SIZE_MAX, WalkStatus::CoordinateOverflow}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(LatticeWalk, AcceptsExactlyTheBound)
 {
@@ -348,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{"OtherPointOnLastLine", Pts({{0, 0}, {-1, 0}}), 2, 0, -2, 0, true,
                               true},
                       HitCase{"ZeroMove", Pts({{1, 1}}), 1, 1, 1, 1, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(LiteralOperations, ExsitePasAnswersAbsence)
 {

@@ -11,6 +11,7 @@
 
 #include "squares/CarreFunctions.h"
 #include "squares/MissingCorners.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"OneLine", {6}}, Case{"CrossesItself", {4, 2, -2, -4, 2, 3}},
                       Case{"Spiral", {1, 1, -2, -2, 3, 3, -4, -4, 5, 5}},
                       Case{"NegativeSide", {-4, -3, 2, 1, 2, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(MissingCorners, RandomChainsAgreeWithTheTriples)
 {
@@ -244,7 +245,9 @@ TEST(MissingCorners, InsideOrOutsideOfKnownInteriors)
                                       : InsideByUpwardRay(points, corners[i].x, corners[i].y);
             EXPECT_EQ(inside[i], expected)
                 << k.name << " at " << corners[i].x << ' ' << corners[i].y;
-            in += inside[i] ? 1 : 0;
+            if (inside[i]) {
+                ++in;
+            }
         }
         EXPECT_GT(in, 0u) << k.name;
         EXPECT_LT(in, corners.size()) << k.name;

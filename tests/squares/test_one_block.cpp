@@ -4,6 +4,7 @@
 // whole list, as the list in parts is.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <vector>
 
@@ -20,6 +21,12 @@ std::vector<CP> Points(const std::vector<int>& lengths)
     bool valid = false;
     EXPECT_EQ(ListLatticePoints(lengths, points, hits, valid), WalkStatus::Ok);
     return points;
+}
+
+// The first `n` squares of `all` (n no more than its size).
+std::vector<CSQ> FirstSquares(const std::vector<CSQ>& all, std::size_t n)
+{
+    return std::vector<CSQ>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 // A comb of `teeth` teeth two units apart: squares between every pair.
@@ -108,9 +115,7 @@ TEST_P(OneBlock, PastTheBoundALeadingPartOfTheBound)
         ASSERT_EQ(bound, part.size());
         EXPECT_EQ(1u, part.PartCount());
         const std::vector<CSQ> all = whole.ToVector();
-        EXPECT_TRUE(
-            SameSquareLists(std::vector<CSQ>(all.begin(), all.begin() + bound), part.ToVector()))
-            << bound;
+        EXPECT_TRUE(SameSquareLists(FirstSquares(all, bound), part.ToVector())) << bound;
     }
     // A bound that the list just fits is no stop.
     SearchOptions exact = options;
@@ -142,8 +147,7 @@ TEST_P(OneBlock, StoppedALeadingPart)
         EXPECT_EQ(whole.size(), part.size());
     }
     const std::vector<CSQ> all = whole.ToVector();
-    EXPECT_TRUE(
-        SameSquareLists(std::vector<CSQ>(all.begin(), all.begin() + part.size()), part.ToVector()));
+    EXPECT_TRUE(SameSquareLists(FirstSquares(all, part.size()), part.ToVector()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, OneBlock,

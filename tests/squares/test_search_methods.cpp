@@ -10,6 +10,7 @@
 #include "squares/CarreFunctions.h"
 #include "squares/SquareList.h"
 #include "tests/squares/SquaresTestUtil.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ReferenceSquares.h"
 
 namespace {
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentCase{"CrossesItself", {20, 20, -10, -30, -10, 10}},
         SegmentCase{"OpenChain", {50, 50, -50}}, SegmentCase{"OneLine", {100}},
         SegmentCase{"ThousandsOfSegments", Comb(1500, 1, 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 // The search by segments stopped by its caller keeps a leading part (it
 // sorts only at its end, so that part is empty) and says it was stopped;

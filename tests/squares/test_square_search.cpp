@@ -6,6 +6,7 @@
 
 #include "squares/CarreFunctions.h"
 #include "tests/squares/SquaresTestUtil.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ReferenceSquares.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST_P(SquareTable, LiteralSearch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Squares, SquareTable, ::testing::ValuesIn(SquareCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vorn::test::CaseName());
 
 TEST(FindCube, YieldsTheSquareOnTheLeft)
 {
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Sq({0, 0}, {1, 0}, {1, 1}, {0, 1}), true},
                       EqualCase{"FirstCornerDiffers", Sq({5, 5}, {1, 0}, {1, 1}, {0, 1}),
                                 Sq({0, 0}, {1, 0}, {1, 1}, {0, 1}), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(SquareInList, FindsAnEqualSquare)
 {
