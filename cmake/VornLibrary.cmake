@@ -101,7 +101,8 @@ function(vorn_own_headers target folder)
 endfunction()
 
 # vorn_test(<folder> [DEPS <targets>...]): every .cpp of tests/<folder> makes
-# one GoogleTest program, registered with CTest test by test.
+# one GoogleTest program, registered with CTest test by test, with the
+# stricter warnings.
 function(vorn_test folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
@@ -113,6 +114,7 @@ function(vorn_test folder)
   vorn_own_headers(${exe} tests/${folder})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                                        Threads::Threads)
+  vorn_strict_warnings(${exe})
   target_compile_definitions(${exe} PRIVATE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                             VORN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60
