@@ -9,11 +9,12 @@
 #include "app/Main.h"
 #include "bench/EditorQt.h"
 #include "loop/BackgroundSearch.h"
-#include "loop/Trace.h"
 #include "platform/core/core.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/QtSession.h"
 #include "resources/Resources.h"
+#include "tests/support/QuietTrace.h"
+#include "tests/support/TempFolder.h"
 
 #include <sys/resource.h>
 #include <QApplication>
@@ -98,13 +99,9 @@ class QtEditor {
 public:
     QtEditor()
     {
-        SetTraceEnabled(false);
         Session();
         vorn::platform::setHost(&Session().host());
         vorn::platform::resetCore();
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("vorn-bench-qt-" + std::to_string(rd()));
-        fs::create_directories(dir_);
         started_ = vorn::StartUp(nullptr, SW_SHOWNORMAL);
         Pump();
     }
@@ -125,8 +122,6 @@ public:
         hdMDIClient = nullptr;
         vorn::platform::resetCore();
         Session().host().processPending();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     bool started() const { return started_; }
 
@@ -134,7 +129,7 @@ public:
     // document's first full paint. Null when no document came.
     HWND Open(const std::string& name, const std::string& bytes)
     {
-        const fs::path file = dir_ / name;
+        const fs::path file = folder_.File(name);
         std::ofstream(file, std::ios::binary) << bytes;
         std::string line = "\"" + file.string() + "\"";
         vorn::OpenCommandLine(line.data());
@@ -188,7 +183,8 @@ public:
 private:
     static bool AnythingToPaint() { return vorn::platform::anyPaintDue(); }
 
-    fs::path dir_;
+    vorn::test::QuietTrace quiet_;
+    vorn::test::TempFolder folder_{"vorn-bench-qt"};
     bool started_ = false;
 };
 

@@ -12,9 +12,9 @@
 #include "app/Progression.h"
 #include "loop/Chain.h"
 #include "loop/LacetAleatoire.h"
-#include "loop/Trace.h"
 #include "platform/headless/HeadlessHost.h"
 #include "resources/Resources.h"
+#include "tests/support/QuietTrace.h"
 
 namespace {
 
@@ -23,13 +23,12 @@ using vorn::platform::headless::ScopedHeadlessHost;
 // A started editor with one empty document; boxes answered with OK.
 struct EditorSession {
     // The trace as the benchmarks before this one left it, put back after.
-    bool traceWas = TraceEnabled();
+    vorn::test::QuietTrace quiet;
     ScopedHeadlessHost host;
     HWND doc = nullptr;
 
     EditorSession()
     {
-        SetTraceEnabled(false);
         host->setMessageBoxResponder(
             [](HWND, const std::string&, const std::string&, UINT) { return IDOK; });
         if (vorn::StartUp(nullptr, SW_SHOW)) {
@@ -48,7 +47,6 @@ struct EditorSession {
         }
         host->pump();
         vorn::ShutDown();
-        SetTraceEnabled(traceWas);
     }
     Lacet& loop() { return (*vorn::RecordOf(doc))(); }
 };

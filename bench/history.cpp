@@ -9,13 +9,13 @@
 #include "loop/Chain.h"
 #include "loop/History.h"
 #include "loop/Lacet.h"
-#include "loop/Trace.h"
+#include "tests/support/QuietTrace.h"
 
 namespace {
 
 void HistoryKeyStep(benchmark::State& state)
 {
-    SetTraceEnabled(false);
+    const vorn::test::QuietTrace quiet;
     const int n = static_cast<int>(state.range(0));
     std::vector<int> lengths;
     for (int k = 0; k < n; ++k) {
@@ -40,7 +40,6 @@ void HistoryKeyStep(benchmark::State& state)
     state.counters["bytes_per_step"] =
         static_cast<double>(h.Bytes()) / static_cast<double>(h.Steps());
     state.counters["steps"] = static_cast<double>(h.Steps());
-    SetTraceEnabled(true);
 }
 BENCHMARK(HistoryKeyStep)->Arg(1000)->Arg(65000)->Unit(benchmark::kMicrosecond);
 

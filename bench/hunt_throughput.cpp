@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "hunt/HuntRun.h"
-#include "loop/Trace.h"
+#include "tests/support/QuietTrace.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ std::uint64_t LoopsPerWorker(vorn::hunt::Method method, int segments)
 
 void Throughput(benchmark::State& state, vorn::hunt::Method method)
 {
-    const bool traceWas = TraceEnabled();
-    SetTraceEnabled(false);
+    const vorn::test::QuietTrace quiet;
     vorn::hunt::HuntParams params;
     const int segments = static_cast<int>(state.range(0));
     params.spec.method = method;
@@ -69,7 +68,6 @@ void Throughput(benchmark::State& state, vorn::hunt::Method method)
         benchmark::Counter(static_cast<double>(loops), benchmark::Counter::kIsRate);
     state.counters["loops_per_s_per_job"] =
         benchmark::Counter(static_cast<double>(loops) / params.jobs, benchmark::Counter::kIsRate);
-    SetTraceEnabled(traceWas);
 }
 void HuntThroughput(benchmark::State& state)
 {
