@@ -1,5 +1,7 @@
 #include "app/CornerView.h"
 
+#include "loop/Chain.h"
+
 #include <algorithm>
 
 namespace vorn {
@@ -16,20 +18,11 @@ int Clamp(Wide value)
     return static_cast<int>(std::clamp<Wide>(value, -kPixelLimit, kPixelLimit));
 }
 
-std::vector<int> LengthsOf(const Lacet& loop)
-{
-    std::vector<int> lengths;
-    for (const Ligne* l = loop.pFirst; l != nullptr; l = l->pNext) {
-        lengths.push_back(l->Length);
-    }
-    return lengths;
-}
-
 }  // namespace
 
 const std::vector<render::CornerMark>& CornerView::MarksOf(const Lacet& loop)
 {
-    std::vector<int> lengths = LengthsOf(loop);
+    std::vector<int> lengths = ChainLengths(loop);
     if (known_ && lengths == lengths_) {
         return marks_;
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "files/ReplaceFile.h"
+#include "loop/Chain.h"
 #include "loop/Lacet.h"
 #include "platform/linesteps.h"
 #include "squares/MissingCorners.h"
@@ -229,10 +230,7 @@ std::vector<CornerMark> CornerMarks(const std::vector<CP>& points, unsigned thre
 
 std::vector<CornerMark> CornerMarks(const Lacet& lacet, unsigned threads)
 {
-    std::vector<int> lengths;
-    for (const Ligne* l = lacet.pFirst; l != nullptr; l = l->pNext) {
-        lengths.push_back(l->Length);
-    }
+    const std::vector<int> lengths = ChainLengths(lacet);
     std::vector<CP> points;
     std::vector<std::size_t> hits;
     bool valid = false;
