@@ -645,11 +645,20 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
 
     // Chunks of roughly equal work: small enough for the threads to balance
     // and for the progress callback to come often, big enough to be cheap.
+    // Never more than kMostChunks of them, whatever the loop: a chunk costs
+    // its own record, and a loop of millions of points, whose first points
+    // each pair with more than a chunk's work, would hold one per point
+    // (hundreds of megabytes, and twice that while the vector grew).
+    constexpr std::uint64_t kMostChunks = std::uint64_t{1} << 16;
     const std::uint64_t target =
         options.chunkPairs != 0
             ? options.chunkPairs
-            : std::clamp<std::uint64_t>(total / (std::uint64_t{threads} * 32), 1 << 14, 1 << 20);
+            : std::max(std::clamp<std::uint64_t>(total / (std::uint64_t{threads} * 32), 1 << 14,
+                                                 1 << 20),
+                       total / kMostChunks + 1);
+    // Every chunk but the last holds at least `target` pairs.
     std::vector<Chunk> chunks;
+    chunks.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(m, total / target + 1)));
     for (std::size_t a = 0; a < m;) {
         Chunk c;
         c.firstA = a;
