@@ -80,8 +80,11 @@ struct Searches {
     // The room of the last ended search's copy of the points, under its own
     // lock (searches end on their threads): the next copy goes there, into
     // memory already given to the program, rather than into fresh pages.
+    // Until then it holds those points, listed from `spareLengths` (empty
+    // when it holds none).
     std::mutex spareLock;
     std::vector<CP> spare;
+    std::vector<int> spareLengths;
 
     // At the end of the program no thread may be left running.
     ~Searches() { StopAll(); }
@@ -137,16 +140,30 @@ void Run(Job& job)
     }
     bool complete = false;
     bool run = false;
+    bool listed = false;  // job.points holds the points of job.lengths
     {
         std::lock_guard<std::mutex> guard(job.lock);
         run = !job.stop.load();
         job.began = run;
     }
     if (run) {
+        {
+            // The search before this one has just left its room for the
+            // points as the spare: taken now, or given back, rather than kept
+            // beside this search's own room while it runs.
+            Searches& s = State();
+            std::lock_guard<std::mutex> guard(s.spareLock);
+            if (s.spare.capacity() > job.points.capacity()) {
+                job.points.swap(s.spare);
+            }
+            std::vector<CP>().swap(s.spare);
+            s.spareLengths.clear();
+        }
         try {
             std::vector<std::size_t> hits;
             bool valid = false;
             ListLatticePoints(job.lengths, job.points, hits, valid);
+            listed = true;
             complete = MakeSquareList(job.points, job.result, job.options);
         } catch (...) {
             // Out of memory for the list, or for a thread: what there is
@@ -157,9 +174,14 @@ void Run(Job& job)
     {
         Searches& s = State();
         std::lock_guard<std::mutex> guard(s.spareLock);
-        if (job.points.capacity() > s.spare.capacity()) {
-            job.points.clear();
+        if (listed || job.points.capacity() > s.spare.capacity()) {
             s.spare.swap(job.points);
+            if (listed) {
+                s.spareLengths = job.lengths;
+            } else {
+                s.spare.clear();
+                s.spareLengths.clear();
+            }
         }
     }
     std::vector<CP>().swap(job.points);
@@ -366,6 +388,7 @@ void SearchSquares(Lacet* loop, const std::vector<int>& lengths, const SearchSet
         std::lock_guard<std::mutex> guard(s.spareLock);
         if (s.spare.capacity() > job->points.capacity()) {
             job->points.swap(s.spare);
+            s.spareLengths.clear();
         }
     }
     job->lengths = lengths;
@@ -434,6 +457,19 @@ void ForgetSearch(const Lacet* loop)
     if (std::shared_ptr<Job> job = Supersede(loop)) {
         State().retired.push_back(std::move(job));
     }
+}
+
+bool TakeListedPoints(const std::vector<int>& lengths, std::vector<CP>& points)
+{
+    Searches& s = State();
+    std::lock_guard<std::mutex> guard(s.spareLock);
+    if (s.spare.empty() || s.spareLengths != lengths) {
+        return false;
+    }
+    points.swap(s.spare);
+    s.spare.clear();
+    s.spareLengths.clear();
+    return true;
 }
 
 }  // namespace detail

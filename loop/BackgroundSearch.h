@@ -60,6 +60,11 @@ void SearchSquares(Lacet* loop, const std::vector<int>& lengths, const SearchSet
 void ForgetSearch(const Lacet* loop);
 // What LastSearchStopped answers (GenererListPoints.cpp keeps it).
 void SetLastSearchStopped(bool stopped);
+// The points that the last ended search listed, when its chain had these
+// lengths: swapped into `points` (true), so that whoever asks for them
+// after a search needs no second walk, nor a second copy of them beside the
+// one kept for the next search. False, `points` untouched, otherwise.
+bool TakeListedPoints(const std::vector<int>& lengths, std::vector<CP>& points);
 }  // namespace detail
 
 }  // namespace vorn

@@ -116,9 +116,12 @@ const std::vector<CP>& ListPoints()
         return none;
     }
     if (pointsStale) {
-        std::vector<std::size_t> hits;
-        bool valid = false;
-        ListLatticePoints(staleLengths, *sharedPoints, hits, valid);
+        // The search's thread listed the same points from the same chain.
+        if (!detail::TakeListedPoints(staleLengths, *sharedPoints)) {
+            std::vector<std::size_t> hits;
+            bool valid = false;
+            ListLatticePoints(staleLengths, *sharedPoints, hits, valid);
+        }
         pointsStale = false;
     }
     return *sharedPoints;

@@ -115,6 +115,34 @@ TEST_F(BackgroundSearch, ALongSearchReturnsAtOnceAndItsEndBringsTheSameList)
     EXPECT_EQ(vorn::ListPoints(), points);
 }
 
+// The points a search listed serve the shared list only for the chain they
+// came from: after a change whose search has not begun, the shared list is
+// the changed chain's; once that search has ended, still the same.
+TEST_F(BackgroundSearch, TheSharedPointsAreThoseOfTheLastChangeNotOfTheLastSearch)
+{
+    Build(lacet, Staircase(300));
+    lacet.UpDateLacet();
+    WaitForEnd();
+    vorn::HoldSearches(true);
+    lacet.pFirst->Length += 2;
+    lacet.UpDateLacet();
+    ASSERT_TRUE(vorn::SearchRunning(&lacet));
+    const std::vector<int> changed = vorn::ChainLengths(lacet);
+    std::vector<CP> points;
+    std::vector<std::size_t> hits;
+    bool valid = false;
+    ListLatticePoints(changed, points, hits, valid);
+    EXPECT_EQ(vorn::ListPoints(), points) << "while the changed chain's search waits";
+    vorn::HoldSearches(false);
+    WaitForEnd();
+    EXPECT_EQ(vorn::ListPoints(), points) << "after it";
+    lacet.pFirst->Length -= 2;
+    lacet.UpDateLacet();
+    WaitForEnd();
+    ListLatticePoints(vorn::ChainLengths(lacet), points, hits, valid);
+    EXPECT_EQ(vorn::ListPoints(), points) << "taken from the search that listed them";
+}
+
 TEST_F(BackgroundSearch, TheNextChangeStopsTheSearchAndOnlyTheLastEndCounts)
 {
     std::vector<int> lengths = Staircase(1000);
