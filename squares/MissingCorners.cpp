@@ -273,15 +273,17 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         for (std::size_t a = 0; a < c.blocks.size(); a += step) {
             for (std::size_t b = a; b < c.blocks.size(); ++b) {
                 ++judged;
-                kept += PairDiagonalMayHold(occupied, c.blocks[a], c.blocks[b]) ? 1 : 0;
+                kept += PairDiagonalMayHold(occupied, c.blocks[a], c.blocks[b]) ? 1u : 0u;
             }
         }
     }
     const detail::MarkFunction mark =
         options.portable ? &detail::MarkPortable : detail::ChooseMarkFunction(colours[0].kernel);
     const std::uint64_t worth =
-        judged == 0 ? pairs
-                    : static_cast<std::uint64_t>(static_cast<double>(pairs) * kept / judged);
+        judged == 0
+            ? pairs
+            : static_cast<std::uint64_t>(static_cast<double>(pairs) * static_cast<double>(kept) /
+                                         static_cast<double>(judged));
     unsigned count = options.threads != 0 ? options.threads : vorn::AvailableProcessors();
     count = static_cast<unsigned>(std::clamp<std::uint64_t>(
         std::min<std::uint64_t>(count, worth / kPairsPerThread + 1), 1, vorn::kMaxThreadCount));

@@ -41,6 +41,23 @@ struct Box {
     }
 };
 
+// Whether a dense bitmap (one bit per cell) may cover the box of `points`
+// lattice points (repeats counted): the walk and the search both ask. Up to
+// 2^30 cells (128 MB); below that, the box of a long thin loop (a staircase,
+// a long diagonal band) can still be mostly empty, and its bitmap would cost
+// far more than the points. So a bitmap is taken only while it stays within
+// what a hash of the same points costs anyway (16-byte slots, at most half
+// full: 32 bytes a point, 256 cells), or within 4 MB, so that memory follows
+// the loop, not its box.
+inline bool DenseBitmapFits(const Box& box, std::uint64_t points)
+{
+    constexpr std::uint64_t kMaxCells = std::uint64_t{1} << 30;
+    constexpr std::uint64_t kAlwaysCells = std::uint64_t{1} << 25;
+    constexpr std::uint64_t kCellsPerPoint = 256;
+    const std::uint64_t cells = box.Cells();
+    return cells <= kMaxCells && (cells <= kAlwaysCells || cells / kCellsPerPoint <= points);
+}
+
 // One bit per cell of a box, rows of `width` cells, in 32-bit words (the
 // vector kernel gathers them).
 class Bitmap {

@@ -5,8 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace vorn {
 
@@ -83,6 +89,92 @@ std::size_t SquaresInHalfTheMemory()
     // none, and no machine that runs this has less.
     const std::uint64_t half = bytes != 0 ? bytes / 2 : std::uint64_t{8} << 30;
     return static_cast<std::size_t>(std::max<std::uint64_t>(1, half / 16));
+}
+
+}  // namespace vorn
+
+namespace vorn {
+
+namespace {
+
+// The first exception of a run, from whichever thread threw it.
+class FirstError {
+public:
+    // Runs `step`; an exception it throws is kept (when it is the first)
+    // and stops the run instead of leaving the thread.
+    template <typename Step>
+    void Guard(ThreadRun& run, const Step& step)
+    {
+        try {
+            step();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(lock_);
+            if (!error_) {
+                error_ = std::current_exception();
+            }
+            run.Stop();
+        }
+    }
+    void Rethrow()
+    {
+        if (error_) {
+            std::rethrow_exception(error_);
+        }
+    }
+
+private:
+    std::mutex lock_;
+    std::exception_ptr error_;
+};
+
+}  // namespace
+
+void RunOnThreads(unsigned threads, const std::function<void(bool caller, ThreadRun& run)>& work,
+                  const std::function<bool()>& poll)
+{
+    ThreadRun run;
+    FirstError error;
+    std::mutex waitLock;
+    std::condition_variable finished;
+    std::size_t running = 0;  // workers not yet done, under waitLock
+    std::vector<std::thread> workers;
+    workers.reserve(threads > 0 ? threads - 1 : 0);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            {
+                std::lock_guard<std::mutex> lock(waitLock);
+                ++running;
+            }
+            workers.emplace_back([&] {
+                error.Guard(run, [&] { work(false, run); });
+                std::lock_guard<std::mutex> lock(waitLock);
+                --running;
+                finished.notify_one();
+            });
+        } catch (const std::system_error&) {
+            std::lock_guard<std::mutex> lock(waitLock);
+            --running;
+            break;  // no more threads to be had: the ones running share the work
+        }
+    }
+    error.Guard(run, [&] { work(true, run); });
+    if (poll) {
+        std::unique_lock<std::mutex> lock(waitLock);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(20),
+                                  [&running] { return running == 0; })) {
+            lock.unlock();
+            error.Guard(run, [&] {
+                if (!run.Stopped() && !poll()) {
+                    run.Stop();
+                }
+            });
+            lock.lock();
+        }
+    }
+    for (std::thread& t : workers) {
+        t.join();
+    }
+    error.Rethrow();
 }
 
 }  // namespace vorn

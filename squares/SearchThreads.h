@@ -1,10 +1,13 @@
 // How many threads a search or a walk may use: the processors this process
 // may run on, or what the user asked for (a command's --threads, or the
-// VORN_THREADS variable that the editor honours too).
+// VORN_THREADS variable that the editor honours too); and the running of a
+// search's work on them, with its progress and its errors.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,5 +43,32 @@ std::uint64_t PhysicalMemoryBytes();
 // vorn-cli's default bound on a list, so that a loop with more squares than
 // memory stops with a partial list rather than dying.
 std::size_t SquaresInHalfTheMemory();
+
+}  // namespace vorn
+
+namespace vorn {
+
+// What the threads of one run share: the order to stop, which any of them
+// may give (the work is done, the list is full, the user asked), and seen
+// by all of them between two units of work.
+class ThreadRun {
+public:
+    bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
+    void Stop() { stop_.store(true, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> stop_{false};
+};
+
+// Runs `work(caller, run)` on up to `threads` threads, this one among them
+// (caller true) and fewer when the system grants no more: each call takes
+// units of work until none is left or the run is stopped. When this thread
+// runs out of work before the others, it calls `poll` (when given) every
+// 20 ms until they finish; false from it stops the run, so that a search
+// can be stopped however its work is shared. The first exception thrown by
+// `work` or `poll`, on any thread, stops the run and is rethrown here once
+// every thread has finished.
+void RunOnThreads(unsigned threads, const std::function<void(bool caller, ThreadRun& run)>& work,
+                  const std::function<bool()>& poll);
 
 }  // namespace vorn

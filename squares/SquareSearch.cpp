@@ -14,35 +14,49 @@
 // squares of one A come out already ordered by B. Work is split into chunks
 // of consecutive A, which threads take in any order and which are joined in
 // A order, so the list does not depend on the thread count.
+//
+// The points and their ranks are RankedPoints, the lookup that tries the
+// pairs of one A is a PairLookup (PairLookup.h), and the threads, their
+// progress and their errors are RunOnThreads' (SearchThreads.h); this unit
+// cuts the work into chunks and joins their squares into the list.
 #include <algorithm>
 #include <atomic>
-#include <bit>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
-#include <limits>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 #include "squares/CarreFunctions.h"
-#include "squares/PointIndex.h"
+#include "squares/PairLookup.h"
 #include "squares/RankBlock.h"
+#include "squares/RankedPoints.h"
 #include "squares/SearchThreads.h"
 #include "squares/SegmentSearch.h"
-#include "squares/SquareKernel.h"
 #include "squares/SquareList.h"
 
-using vorn::squares_detail::Bitmap;
-using vorn::squares_detail::BlockRange;
-using vorn::squares_detail::Box;
-using vorn::squares_detail::PackPoint;
-using vorn::squares_detail::PointHash;
 namespace detail = vorn::squares_detail;
+
+namespace vorn::squares_detail {
+
+std::unique_ptr<PairLookup> MakePairLookup(const RankedPoints& points, SearchIndex index)
+{
+    const Box& box = points.Bounds();
+    const bool sidesFit = box.Width() <= kMaxSide && box.Height() <= kMaxSide;
+    if (points.Membership() != nullptr) {
+        if (index != SearchIndex::Bitmap && sidesFit) {
+            return std::make_unique<KernelLookup>(points, index);
+        }
+        return std::make_unique<BitmapLookup>(points);
+    }
+    if (index != SearchIndex::Hash && sidesFit) {
+        return std::make_unique<KernelLookup>(points, index);
+    }
+    return std::make_unique<HashLookup>(points);
+}
+
+}  // namespace vorn::squares_detail
 
 namespace {
 
@@ -52,465 +66,6 @@ constexpr std::uint64_t kPairsPerThread = std::uint64_t{1} << 19;
 
 // More threads than this only add their cost, whatever was asked for.
 constexpr std::size_t kMaxThreads = 256;
-
-// Membership bitmaps up to 128 MB; beyond that the points are hashed.
-constexpr std::uint64_t kMaxBitmapCells = std::uint64_t{1} << 30;
-// Below that, the box of a long thin loop (a staircase, a long diagonal band)
-// can still be mostly empty: its bitmap would cost far more than the points.
-// A bitmap is taken only while it stays within what the hash of the same
-// points costs anyway (16-byte slots, at most half full: 32 bytes a point,
-// 256 cells), or within 4 MB, so that memory follows the loop, not its box.
-constexpr std::uint64_t kBitmapCellsPerPoint = 256;
-constexpr std::uint64_t kAlwaysBitmapCells = std::uint64_t{1} << 25;
-
-bool BitmapFits(const Box& box, std::size_t points)
-{
-    const std::uint64_t cells = box.Cells();
-    return cells <= kMaxBitmapCells &&
-           (cells <= kAlwaysBitmapCells || cells / kBitmapCellsPerPoint <= points);
-}
-// A rank per cell (4 bytes) where the box has no more than 16 cells per
-// point, up to 128 MB, or where it is small anyway (256 KB); otherwise the
-// ranks are hashed. The grid is cleared at every search, and for a loop
-// lost in a big box (a long staircase) clearing it would cost more than
-// the search: the hash is asked only for the few candidates that the
-// bitmap lets through.
-constexpr std::uint64_t kMaxRankCells = std::uint64_t{1} << 24;
-constexpr std::uint64_t kAlwaysRankCells = std::uint64_t{1} << 16;
-
-struct Distinct {
-    // Structure of arrays, by rank.
-    std::vector<std::int64_t> x, y;
-};
-
-class Search {
-public:
-    Search(const std::vector<CP>& points, SearchIndex index)
-    {
-        for (const CP& p : points) {
-            box_.Add(p.x, p.y);
-        }
-        const std::uint64_t cells = box_.Cells();
-        const bool sparseAsked =
-            index == SearchIndex::Sparse || index == SearchIndex::PortableSparse;
-        useBitmap_ = BitmapFits(box_, points.size()) && index != SearchIndex::Hash && !sparseAsked;
-        if (useBitmap_) {
-            bitmap_.emplace_back(box_);
-            useRankGrid_ = cells <= kAlwaysRankCells ||
-                           (cells <= kMaxRankCells * 2 && cells / 16 <= points.size());
-        }
-        if (useRankGrid_) {
-            rankGrid_.assign(static_cast<std::size_t>(cells), -1);
-        } else {
-            hash_.emplace_back(points.size());
-        }
-        for (const CP& p : points) {
-            const auto rank = static_cast<std::int32_t>(pts_.x.size());
-            bool fresh;
-            if (useRankGrid_) {
-                std::int32_t& slot = rankGrid_[bitmap_[0].Index(p.x, p.y)];
-                fresh = slot < 0;
-                if (fresh) {
-                    slot = rank;
-                }
-            } else {
-                fresh = hash_[0].Insert(PackPoint(p.x, p.y), rank) < 0;
-            }
-            if (!fresh) {
-                continue;
-            }
-            if (pts_.x.size() >=
-                static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-                throw std::length_error("MakeSquareList: too many distinct points");
-            }
-            if (useBitmap_) {
-                bitmap_[0].Set(bitmap_[0].Index(p.x, p.y));
-            }
-            pts_.x.push_back(p.x);
-            pts_.y.push_back(p.y);
-            table_->push_back(p);
-        }
-        const std::size_t m = pts_.x.size();
-        if (!useBitmap_) {
-            BuildHashTiles();
-        }
-        const bool sidesFit = box_.Width() <= detail::kMaxSide && box_.Height() <= detail::kMaxSide;
-        // Without a bitmap the tiles still let the vector loop name the few
-        // candidates worth a look in the hash.
-        const bool sparse = !useBitmap_ && index != SearchIndex::Hash && sidesFit;
-        useKernel_ = (useBitmap_ && index != SearchIndex::Bitmap && sidesFit) || sparse;
-        if (useKernel_) {
-            ku_.assign(m + detail::kPadding, detail::kFarAway);
-            kv_.assign(m + detail::kPadding, detail::kFarAway);
-            kX_.assign(m + detail::kPadding, detail::kFarAway);
-            kY_.assign(m + detail::kPadding, detail::kFarAway);
-            for (std::size_t i = 0; i < m; ++i) {
-                const auto X = static_cast<std::uint32_t>(pts_.x[i] - box_.minX);
-                const auto Y = static_cast<std::uint32_t>(pts_.y[i] - box_.minY);
-                kX_[i] = X;
-                kY_[i] = Y;
-                ku_[i] = X - Y;
-                kv_[i] = X + Y;
-            }
-            kernel_.u = ku_.data();
-            kernel_.v = kv_.data();
-            kernel_.X = kX_.data();
-            kernel_.Y = kY_.data();
-            kernel_.width = static_cast<std::uint32_t>(box_.Width());
-            kernel_.height = static_cast<std::uint32_t>(box_.Height());
-            if (sparse) {
-                kernel_.tiles = hashTiles_.data();
-                kernel_.tilesPerRow = static_cast<std::uint32_t>(hashTilesPerRow_);
-                kernel_.tileShift = hashTileShift_;
-                mark_ = index == SearchIndex::PortableSparse ? &detail::MarkPortable
-                                                             : detail::ChooseMarkFunction(kernel_);
-            } else {
-                kernel_.words = bitmap_[0].Words();
-                ChooseKernelTables(index);
-            }
-            BuildBlockRanges();
-        } else if (useBitmap_) {
-            su_.resize(m);
-            sv_.resize(m);
-            for (std::size_t i = 0; i < m; ++i) {
-                su_[i] = pts_.x[i] - pts_.y[i] - box_.minX;
-                sv_[i] = pts_.x[i] + pts_.y[i] - box_.minY;
-            }
-        }
-    }
-
-    std::size_t Size() const { return pts_.x.size(); }
-
-    // The pairs that the search will try, out of the m(m - 1) / 2: the
-    // pairs of blocks that may hold a square, judged from up to 256 blocks
-    // of A against every block after them. A loop lost in a big box tries
-    // only a small part of its pairs, and threads started for all of them
-    // would cost more than the search.
-    std::uint64_t PairsWorthTrying(std::uint64_t total) const
-    {
-        if (!useKernel_ || blocks_.empty()) {
-            return total;
-        }
-        const std::size_t count =
-            (pts_.x.size() + (std::size_t{1} << kBlockShift) - 1) >> kBlockShift;
-        const std::size_t step = std::max<std::size_t>(1, count / 256);
-        std::uint64_t kept = 0, judged = 0;
-        for (std::size_t a = 0; a < count; a += step) {
-            for (std::size_t b = a; b < count; ++b) {
-                ++judged;
-                kept += PairMayHold(blocks_[a], blocks_[b]) ? 1 : 0;
-            }
-        }
-        return judged == 0 ? total
-                           : static_cast<std::uint64_t>(static_cast<double>(total) * kept / judged);
-    }
-
-    // Rank -> point, for the list.
-    std::shared_ptr<const std::vector<CP>> Table() const { return table_; }
-
-private:
-    void BuildBlockRanges()
-    {
-        const std::size_t m = pts_.x.size();
-        blocks_.assign((m >> kBlockShift) + 1, BlockRange{});
-        for (std::size_t i = 0; i < m; ++i) {
-            const auto X = static_cast<std::int32_t>(kX_[i]);
-            const auto Y = static_cast<std::int32_t>(kY_[i]);
-            blocks_[i >> kBlockShift].Add(X, Y);
-        }
-        occupied_.Build(kX_.data(), kY_.data(), m, kernel_.width, kernel_.height);
-    }
-
-    // A small dense box gains from ranks in the vector loop; a box mostly
-    // empty gains from the tiles.
-    void ChooseKernelTables(SearchIndex index)
-    {
-        const std::uint64_t cells = box_.Cells();
-        const std::size_t m = pts_.x.size();
-        bool ranks = useRankGrid_ && cells <= (std::uint64_t{1} << 20) && cells <= 8 * m;
-        bool tiles = false;
-        if (index == SearchIndex::Vector || index == SearchIndex::Portable) {
-            ranks = false;
-        } else if (index == SearchIndex::VectorRanks || index == SearchIndex::PortableRanks) {
-            ranks = useRankGrid_;
-        }
-        if (!ranks && index != SearchIndex::Vector && index != SearchIndex::Portable) {
-            const std::uint32_t tw = (kernel_.width + 15) >> detail::kTileShift;
-            const std::uint32_t th = (kernel_.height + 15) >> detail::kTileShift;
-            tiles_.assign((std::uint64_t{tw} * th + 31) / 32, 0);
-            std::size_t occupied = 0;
-            for (std::size_t i = 0; i < m; ++i) {
-                const std::uint32_t t =
-                    (kY_[i] >> detail::kTileShift) * tw + (kX_[i] >> detail::kTileShift);
-                const std::uint32_t bit = std::uint32_t{1} << (t & 31);
-                occupied += (tiles_[t >> 5] & bit) ? 0 : 1;
-                tiles_[t >> 5] |= bit;
-            }
-            // Only a bitmap beyond the caches is worth the extra lookups.
-            tiles = index == SearchIndex::VectorTiles ||
-                    (cells >= (std::uint64_t{1} << 23) && 2 * occupied <= std::uint64_t{tw} * th);
-            if (tiles) {
-                kernel_.tiles = tiles_.data();
-                kernel_.tilesPerRow = tw;
-            } else {
-                tiles_.clear();
-            }
-        }
-        if (ranks) {
-            kernel_.ranks = rankGrid_.data();
-        }
-        const bool portable = index == SearchIndex::Portable || index == SearchIndex::PortableRanks;
-        mark_ = portable ? &detail::MarkPortable : detail::ChooseMarkFunction(kernel_);
-    }
-
-public:
-    // What a thread keeps from one A to the next: the blocks of B that the
-    // block of the last A may pair with.
-    struct Cursor {
-        std::size_t aBlock = SIZE_MAX;
-        std::vector<std::size_t> blocks;
-    };
-
-    // Squares whose A has rank a, in B order.
-    void ForA(std::size_t a, std::vector<SquareRanks>& out, Cursor& cursor) const
-    {
-        if (useKernel_) {
-            ForAKernel(a, out, cursor);
-        } else if (useBitmap_) {
-            ForABitmap(a, out);
-        } else {
-            ForAHash(a, out);
-        }
-    }
-
-private:
-    std::int32_t RankAt(std::int64_t x, std::int64_t y) const
-    {
-        if (useRankGrid_) {
-            return rankGrid_[bitmap_[0].Index(x, y)];
-        }
-        return hash_[0].Find(PackPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
-    }
-
-    static void Emit(std::size_t a, std::size_t b, std::int32_t c, std::int32_t d,
-                     std::vector<SquareRanks>& out)
-    {
-        out.push_back(SquareRanks{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
-                                  static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)});
-    }
-
-    // Whether some B of a block could have both C and D among the points,
-    // judged from the ranges of its coordinates alone: C lies in the
-    // rectangle that the block's B sweep turned about A, D in the one that
-    // they sweep moved by A, and a rectangle that holds no point (or lies
-    // outside the box) rules the block out. Consecutive ranks follow the
-    // loop, so a block covers a small stretch of it and the rectangles are
-    // small; for one A most of them hold no point of the loop.
-    bool MayHold(const BlockRange& r, std::int64_t xa, std::int64_t ya) const
-    {
-        return detail::CMayHold(occupied_, r, xa, ya) && detail::DMayHold(occupied_, r, xa, ya);
-    }
-    // The same for every A of one block at once: C = (U_B + Y_A, V_B - X_A)
-    // and D = (V_A - Y_B, X_B - U_A) sweep the sums of the two blocks'
-    // ranges. Judged once for each pair of blocks, it spares most blocks
-    // the look from each A of a sparse loop.
-    bool PairMayHold(const BlockRange& a, const BlockRange& b) const
-    {
-        return detail::PairCMayHold(occupied_, a, b) && detail::PairDMayHold(occupied_, a, b);
-    }
-
-    void ForAKernel(std::size_t a, std::vector<SquareRanks>& out, Cursor& cursor) const
-    {
-        constexpr std::size_t kRun = 4096;  // candidates per call: masks stay in L1
-        constexpr std::size_t kBlock = std::size_t{1} << kBlockShift;
-        std::uint8_t masks[kRun / 8];
-        const std::size_t m = pts_.x.size();
-        const std::uint32_t xa = kX_[a], ya = kY_[a];
-        const auto ra = static_cast<std::int32_t>(a);
-        const std::size_t ab = a >> kBlockShift;
-        if (cursor.aBlock != ab) {
-            cursor.aBlock = ab;
-            cursor.blocks.clear();
-            for (std::size_t b = ab; b < (m + kBlock - 1) >> kBlockShift; ++b) {
-                if (PairMayHold(blocks_[ab], blocks_[b])) {
-                    cursor.blocks.push_back(b);
-                }
-            }
-        }
-        const std::vector<std::size_t>& list = cursor.blocks;
-        for (std::size_t k = 0; k < list.size();) {
-            // Skip the blocks that cannot hold a square for this A, then
-            // take the run of consecutive blocks that might.
-            const std::size_t begin = std::max(list[k] << kBlockShift, a + 1);
-            std::size_t end = std::min((list[k] + 1) << kBlockShift, m);
-            ++k;
-            if (begin >= end || !MayHold(blocks_[list[k - 1]], xa, ya)) {
-                continue;
-            }
-            while (k < list.size() && list[k] << kBlockShift == end &&
-                   end - begin + kBlock <= kRun && MayHold(blocks_[list[k]], xa, ya)) {
-                end = std::min(end + kBlock, m);
-                ++k;
-            }
-            const std::size_t groups = (end - begin + 7) / 8;
-            mark_(kernel_, begin, groups, xa, ya, ra, masks);
-            for (std::size_t g = 0; g < groups; ++g) {
-                for (unsigned bits = masks[g]; bits != 0; bits &= bits - 1) {
-                    const std::size_t b =
-                        begin + 8 * g + static_cast<unsigned>(std::countr_zero(bits));
-                    if (b >= end) {
-                        break;  // the last group reaches into the next run
-                    }
-                    // Offsets are true values: the sides are far below 2^31.
-                    const auto cxo = static_cast<std::int32_t>(ku_[b] + ya);
-                    const auto cyo = static_cast<std::int32_t>(kv_[b] - xa);
-                    const auto dxo = static_cast<std::int32_t>(xa + ya - kY_[b]);
-                    const auto dyo = static_cast<std::int32_t>(ya - xa + kX_[b]);
-                    const std::int64_t cx = cxo + box_.minX, cy = cyo + box_.minY;
-                    const std::int64_t dx = dxo + box_.minX, dy = dyo + box_.minY;
-                    // With the ranks in the vector loop its answer is exact;
-                    // otherwise a corner listed before A found it already.
-                    const std::int32_t rc = RankAt(cx, cy);
-                    if (rc <= ra) {
-                        continue;
-                    }
-                    const std::int32_t rd = RankAt(dx, dy);
-                    if (rd <= ra) {
-                        continue;
-                    }
-                    Emit(a, b, rc, rd, out);
-                }
-            }
-        }
-    }
-
-    void ForABitmap(std::size_t a, std::vector<SquareRanks>& out) const
-    {
-        const Bitmap& bm = bitmap_[0];
-        const std::uint32_t* words = bm.Words();
-        const std::int64_t ax = pts_.x[a], ay = pts_.y[a];
-        const std::uint64_t w = box_.Width(), h = box_.Height();
-        const std::int64_t dxBase = ax + ay - box_.minX;
-        const std::int64_t dyBase = ay - ax - box_.minY;
-        const std::size_t m = pts_.x.size();
-        const std::int64_t* su = su_.data();
-        const std::int64_t* sv = sv_.data();
-        const std::int64_t* px = pts_.x.data();
-        const std::int64_t* py = pts_.y.data();
-        for (std::size_t b = a + 1; b < m; ++b) {
-            // C = B + r, offsets from the box's corner.
-            const std::int64_t cxo = su[b] + ay;
-            const std::int64_t cyo = sv[b] - ax;
-            if (static_cast<std::uint64_t>(cxo) >= w || static_cast<std::uint64_t>(cyo) >= h) {
-                continue;
-            }
-            const std::uint64_t ci =
-                static_cast<std::uint64_t>(cyo) * w + static_cast<std::uint64_t>(cxo);
-            if (!((words[ci >> 5] >> (ci & 31)) & 1u)) {
-                continue;
-            }
-            // D = A + r.
-            const std::int64_t dxo = dxBase - py[b];
-            const std::int64_t dyo = dyBase + px[b];
-            if (static_cast<std::uint64_t>(dxo) >= w || static_cast<std::uint64_t>(dyo) >= h) {
-                continue;
-            }
-            const std::uint64_t di =
-                static_cast<std::uint64_t>(dyo) * w + static_cast<std::uint64_t>(dxo);
-            if (!((words[di >> 5] >> (di & 31)) & 1u)) {
-                continue;
-            }
-            const std::int64_t cx = cxo + box_.minX, cy = cyo + box_.minY;
-            const std::int64_t dx = dxo + box_.minX, dy = dyo + box_.minY;
-            const auto ra = static_cast<std::int32_t>(a);
-            const std::int32_t rc = RankAt(cx, cy);
-            const std::int32_t rd = rc <= ra ? -1 : RankAt(dx, dy);
-            if (rd <= ra) {
-                continue;  // found already from a corner listed earlier
-            }
-            Emit(a, b, rc, rd, out);
-        }
-    }
-
-    // A box too big for a bitmap is covered by tiles of 2^shift cells a
-    // side, as small as keeps their bitmap within 8 MB; a loop crosses few
-    // of them.
-    void BuildHashTiles()
-    {
-        unsigned shift = 4;
-        while (((box_.Width() >> shift) + 1) * ((box_.Height() >> shift) + 1) >
-               (std::uint64_t{1} << 26)) {
-            ++shift;
-        }
-        hashTileShift_ = shift;
-        hashTilesPerRow_ = (box_.Width() >> shift) + 1;
-        const std::uint64_t count = hashTilesPerRow_ * ((box_.Height() >> shift) + 1);
-        hashTiles_.assign(static_cast<std::size_t>((count + 31) / 32), 0);
-        for (std::size_t i = 0; i < pts_.x.size(); ++i) {
-            const std::uint64_t t = HashTile(pts_.x[i], pts_.y[i]);
-            hashTiles_[t >> 5] |= std::uint32_t{1} << (t & 31);
-        }
-    }
-    std::uint64_t HashTile(std::int64_t x, std::int64_t y) const
-    {
-        const auto tx = static_cast<std::uint64_t>(x - box_.minX) >> hashTileShift_;
-        const auto ty = static_cast<std::uint64_t>(y - box_.minY) >> hashTileShift_;
-        return ty * hashTilesPerRow_ + tx;
-    }
-    // (x, y) inside the box.
-    bool TileHolds(std::int64_t x, std::int64_t y) const
-    {
-        const std::uint64_t t = HashTile(x, y);
-        return (hashTiles_[t >> 5] >> (t & 31)) & 1u;
-    }
-
-    void ForAHash(std::size_t a, std::vector<SquareRanks>& out) const
-    {
-        const std::int64_t ax = pts_.x[a], ay = pts_.y[a];
-        const std::size_t m = pts_.x.size();
-        const auto ra = static_cast<std::int32_t>(a);
-        for (std::size_t b = a + 1; b < m; ++b) {
-            const std::int64_t bx = pts_.x[b], by = pts_.y[b];
-            const std::int64_t cx = bx - (by - ay), cy = by + (bx - ax);
-            if (cx < box_.minX || cx > box_.maxX || cy < box_.minY || cy > box_.maxY) {
-                continue;  // outside the box, so not a point (nor a 32-bit value)
-            }
-            const std::int64_t dx = ax - (by - ay), dy = ay + (bx - ax);
-            if (dx < box_.minX || dx > box_.maxX || dy < box_.minY || dy > box_.maxY) {
-                continue;
-            }
-            if (!TileHolds(cx, cy) || !TileHolds(dx, dy)) {
-                continue;  // an empty stretch of the box: no need to ask the hash
-            }
-            const std::int32_t rc = RankAt(cx, cy);
-            const std::int32_t rd = rc <= ra ? -1 : RankAt(dx, dy);
-            if (rd <= ra) {
-                continue;
-            }
-            Emit(a, b, rc, rd, out);
-        }
-    }
-
-    Box box_;
-    std::vector<std::uint32_t> hashTiles_;
-    unsigned hashTileShift_ = 0;
-    std::uint64_t hashTilesPerRow_ = 0;
-    bool useBitmap_ = false;
-    bool useRankGrid_ = false;
-    bool useKernel_ = false;
-    detail::KernelData kernel_;
-    detail::MarkFunction mark_ = nullptr;
-    std::vector<std::uint32_t> ku_, kv_, kX_, kY_, tiles_;
-    static constexpr unsigned kBlockShift = 6;
-    std::vector<BlockRange> blocks_;
-    detail::TileCounts occupied_;
-    std::vector<Bitmap> bitmap_;   // zero or one
-    std::vector<PointHash> hash_;  // zero or one
-    std::vector<std::int32_t> rankGrid_;
-    Distinct pts_;
-    std::shared_ptr<std::vector<CP>> table_ = std::make_shared<std::vector<CP>>();
-    std::vector<std::int64_t> su_, sv_;  // x - y - minX, x + y - minY
-};
 
 struct Chunk {
     std::size_t firstA = 0, endA = 0;
@@ -622,8 +177,10 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
             return detail::SegmentSquareList(points, runs, squares, options);
         }
     }
-    const Search search(points, options.index);
-    const std::size_t m = search.Size();
+    const detail::RankedPoints ranked(points, options.index);
+    const std::unique_ptr<detail::PairLookup> lookup =
+        detail::MakePairLookup(ranked, options.index);
+    const std::size_t m = ranked.Size();
     if (m < 4) {
         return true;
     }
@@ -634,7 +191,7 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
     // explicit count is an upper bound, except with explicit chunks (which
     // ask for the work to be shared however small it is).
     const std::uint64_t worth =
-        std::max<std::uint64_t>(1, search.PairsWorthTrying(total) / kPairsPerThread);
+        std::max<std::uint64_t>(1, lookup->PairsWorthTrying(total) / kPairsPerThread);
     unsigned threads = options.threads;
     if (threads == 0) {
         const std::uint64_t cores = vorn::AvailableProcessors();
@@ -672,7 +229,6 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
     threads = static_cast<unsigned>(std::min<std::size_t>({threads, chunks.size(), kMaxThreads}));
 
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> doneWork{0};
     // Squares of the finished chunks, against the bound on the list.
     std::atomic<std::size_t> found{0};
@@ -687,116 +243,59 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
             placement.emplace(chunks, std::move(block), maxSquares != 0 ? maxSquares : SIZE_MAX);
         }
     }
-    std::mutex errorLock;
-    std::exception_ptr error;
 
-    auto runChunks = [&](bool caller) {
+    const auto runChunks = [&](bool caller, vorn::ThreadRun& run) {
         // The squares of one chunk gather here, then move into a part of
         // their exact size (or into their place in the one block): the list
         // holds no spare room, and the copy is made by each thread of its
         // own chunks while they are warm.
         std::vector<SquareRanks> scratch;
-        Search::Cursor cursor;
-        try {
-            for (;;) {
-                if (stop.load(std::memory_order_relaxed)) {
-                    return;
-                }
-                const std::size_t idx = next.fetch_add(1, std::memory_order_relaxed);
-                if (idx >= chunks.size()) {
-                    return;
-                }
-                Chunk& c = chunks[idx];
-                scratch.clear();
-                for (std::size_t a = c.firstA; a < c.endA; ++a) {
-                    search.ForA(a, scratch, cursor);
-                }
-                const std::size_t mine = scratch.size();
-                if (placement) {
-                    if (!placement->Place(idx, scratch)) {
-                        stop.store(true, std::memory_order_relaxed);
-                    }
-                } else {
-                    c.squares.assign(scratch.begin(), scratch.end());
-                    c.done = true;
-                }
-                if (maxSquares != 0 &&
-                    found.fetch_add(mine, std::memory_order_relaxed) + mine > maxSquares) {
-                    stop.store(true, std::memory_order_relaxed);
-                }
-                const std::uint64_t soFar =
-                    doneWork.fetch_add(c.pairs, std::memory_order_relaxed) + c.pairs;
-                if (caller && options.progress &&
-                    !options.progress(static_cast<std::size_t>(soFar),
-                                      static_cast<std::size_t>(total))) {
-                    stop.store(true, std::memory_order_relaxed);
-                }
+        detail::LookupCursor cursor;
+        while (!run.Stopped()) {
+            const std::size_t idx = next.fetch_add(1, std::memory_order_relaxed);
+            if (idx >= chunks.size()) {
+                return;
             }
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(errorLock);
-            if (!error) {
-                error = std::current_exception();
+            Chunk& c = chunks[idx];
+            scratch.clear();
+            for (std::size_t a = c.firstA; a < c.endA; ++a) {
+                lookup->SquaresFrom(a, scratch, cursor);
             }
-            stop.store(true, std::memory_order_relaxed);
+            const std::size_t mine = scratch.size();
+            if (placement) {
+                if (!placement->Place(idx, scratch)) {
+                    run.Stop();
+                }
+            } else {
+                c.squares.assign(scratch.begin(), scratch.end());
+                c.done = true;
+            }
+            if (maxSquares != 0 &&
+                found.fetch_add(mine, std::memory_order_relaxed) + mine > maxSquares) {
+                run.Stop();
+            }
+            const std::uint64_t soFar =
+                doneWork.fetch_add(c.pairs, std::memory_order_relaxed) + c.pairs;
+            if (caller && options.progress &&
+                !options.progress(static_cast<std::size_t>(soFar),
+                                  static_cast<std::size_t>(total))) {
+                run.Stop();
+            }
         }
     };
-
-    std::mutex waitLock;
-    std::condition_variable finished;
-    std::size_t running = 0;  // workers not yet done, under waitLock
-    std::vector<std::thread> workers;
-    workers.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            {
-                std::lock_guard<std::mutex> lock(waitLock);
-                ++running;
-            }
-            workers.emplace_back([&] {
-                runChunks(false);
-                std::lock_guard<std::mutex> lock(waitLock);
-                --running;
-                finished.notify_one();
-            });
-        } catch (const std::system_error&) {
-            std::lock_guard<std::mutex> lock(waitLock);
-            --running;
-            break;  // no more threads to be had: the ones running share the work
-        }
-    }
-    runChunks(true);
     // The caller may run out of chunks long before the others finish theirs:
     // it goes on reporting, so that the search can still be stopped.
+    std::function<bool()> poll;
     if (options.progress) {
-        std::unique_lock<std::mutex> lock(waitLock);
-        while (!finished.wait_for(lock, std::chrono::milliseconds(20),
-                                  [&running] { return running == 0; })) {
-            lock.unlock();
-            try {
-                if (!stop.load(std::memory_order_relaxed) &&
-                    !options.progress(static_cast<std::size_t>(doneWork.load()),
-                                      static_cast<std::size_t>(total))) {
-                    stop.store(true, std::memory_order_relaxed);
-                }
-            } catch (...) {
-                std::lock_guard<std::mutex> errorGuard(errorLock);
-                if (!error) {
-                    error = std::current_exception();
-                }
-                stop.store(true, std::memory_order_relaxed);
-            }
-            lock.lock();
-        }
+        poll = [&] {
+            return options.progress(static_cast<std::size_t>(doneWork.load()),
+                                    static_cast<std::size_t>(total));
+        };
     }
-    for (std::thread& t : workers) {
-        t.join();
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
+    vorn::RunOnThreads(threads, runChunks, poll);
 
     if (placement) {
-        const bool complete = placement->Finish(squares, search.Table());
+        const bool complete = placement->Finish(squares, ranked.Table());
         if (complete && options.progress) {
             options.progress(static_cast<std::size_t>(total), static_cast<std::size_t>(total));
         }
@@ -825,7 +324,7 @@ bool MakeSquareList(const std::vector<CP>& points, SquareList& squares,
         }
     }
     complete = complete && kept == chunks.size();
-    squares.Assign(search.Table(), std::move(parts));
+    squares.Assign(ranked.Table(), std::move(parts));
     if (complete && options.progress) {
         options.progress(static_cast<std::size_t>(total), static_cast<std::size_t>(total));
     }
