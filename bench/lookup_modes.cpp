@@ -4,7 +4,9 @@
 // staircase: a box of tiles at 16,000 points, one too big for a bitmap at
 // 64,000). A lookup that does not fit the points falls back to the
 // automatic choice, as in the editor. Every lookup kept must be the fastest
-// on some shape, or the one that makes some case possible.
+// on some shape, or the one that makes some case possible (the portable
+// ones on a processor without the vector instructions, the hash for a box
+// too wide for 32-bit offsets).
 //
 //   vorn-bench --benchmark_filter=lookup/
 #include <benchmark/benchmark.h>
@@ -31,11 +33,9 @@ struct Lookup {
 constexpr Lookup kLookups[] = {
     {"automatic", SearchIndex::Automatic},
     {"vector", SearchIndex::Vector},
-    {"vector-tiles", SearchIndex::VectorTiles},
     {"vector-ranks", SearchIndex::VectorRanks},
     {"portable", SearchIndex::Portable},
     {"portable-ranks", SearchIndex::PortableRanks},
-    {"bitmap", SearchIndex::Bitmap},
     {"sparse", SearchIndex::Sparse},
     {"portable-sparse", SearchIndex::PortableSparse},
     {"hash", SearchIndex::Hash},

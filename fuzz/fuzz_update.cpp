@@ -79,9 +79,8 @@ void SameSquares(const std::vector<CSQ>& expected, const std::vector<CSQ>& got, 
 
 void CompareVariants(const std::vector<CP>& points, const std::vector<CSQ>& expected, Bytes& in)
 {
-    const SearchIndex indexes[] = {SearchIndex::Automatic,   SearchIndex::Vector,
-                                   SearchIndex::VectorTiles, SearchIndex::VectorRanks,
-                                   SearchIndex::Portable,    SearchIndex::Bitmap,
+    const SearchIndex indexes[] = {SearchIndex::Automatic, SearchIndex::Vector,
+                                   SearchIndex::VectorRanks, SearchIndex::Portable,
                                    SearchIndex::Hash};
     for (SearchIndex index : indexes) {
         SearchOptions options;

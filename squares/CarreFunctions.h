@@ -127,17 +127,16 @@ WalkStatus ListHitSegments(const std::vector<int>& lengths, std::vector<std::siz
 
 // How the search looks up the points. Every method gives the same list; the
 // automatic choice is the fastest that fits the points' bounding box, and
-// the others are there to be compared with it. A method that does not fit
-// the points (a bitmap over a box too big for memory) falls back to the
-// automatic choice.
+// the others are there to be compared with it (the portable ones are what a
+// processor without the vector instructions runs, the hash what a box too
+// wide for 32-bit offsets needs). A method that does not fit the points (a
+// bitmap over a box too big for memory) falls back to the automatic choice.
 enum class SearchIndex {
     Automatic,
     Vector,          // bitmap, eight pairs at a time where the processor can
-    VectorTiles,     // the same, with a bitmap of occupied tiles in front
     VectorRanks,     // the same, over a table of ranks instead of the bitmap
     Portable,        // bitmap, the vector loop one pair at a time
     PortableRanks,   // the same over the table of ranks
-    Bitmap,          // bitmap, plain loop in 64-bit arithmetic
     Sparse,          // hash of the points; tiles in the vector loop name the candidates
     PortableSparse,  // the same, one pair at a time
     Hash,            // hash of the points, plain loop in 64-bit arithmetic

@@ -50,8 +50,7 @@ KernelLookup::KernelLookup(const RankedPoints& points, SearchIndex index) : poin
     pointsPerTile_.Build(offsetX_.data(), offsetY_.data(), m, kernel_.width, kernel_.height);
 }
 
-// A small dense box gains from ranks in the vector loop; a box mostly
-// empty gains from the tiles.
+// A small dense box gains from ranks in the vector loop.
 void KernelLookup::ChooseTables(SearchIndex index)
 {
     const std::uint64_t cells = points_.Bounds().Cells();
@@ -62,29 +61,6 @@ void KernelLookup::ChooseTables(SearchIndex index)
         ranks = false;
     } else if (index == SearchIndex::VectorRanks || index == SearchIndex::PortableRanks) {
         ranks = haveRanks;
-    }
-    if (!ranks && index != SearchIndex::Vector && index != SearchIndex::Portable) {
-        const std::uint32_t across = (kernel_.width + 15) >> kTileShift;
-        const std::uint32_t down = (kernel_.height + 15) >> kTileShift;
-        const std::uint64_t tiles = std::uint64_t{across} * down;
-        occupiedTiles_.assign(static_cast<std::size_t>((tiles + 31) / 32), 0);
-        std::uint64_t occupied = 0;
-        for (std::size_t i = 0; i < m; ++i) {
-            const std::uint32_t t =
-                (offsetY_[i] >> kTileShift) * across + (offsetX_[i] >> kTileShift);
-            const std::uint32_t bit = std::uint32_t{1} << (t & 31);
-            occupied += (occupiedTiles_[t >> 5] & bit) ? 0u : 1u;
-            occupiedTiles_[t >> 5] |= bit;
-        }
-        // Only a bitmap beyond the caches is worth the extra lookups.
-        const bool useTiles = index == SearchIndex::VectorTiles ||
-                              (cells >= (std::uint64_t{1} << 23) && 2 * occupied <= tiles);
-        if (useTiles) {
-            kernel_.tiles = occupiedTiles_.data();
-            kernel_.tilesPerRow = across;
-        } else {
-            occupiedTiles_.clear();
-        }
     }
     if (ranks) {
         kernel_.ranks = points_.RankOfCell().data();

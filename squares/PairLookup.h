@@ -2,11 +2,11 @@
 // B of higher rank whose square has its corners C = B + r and D = A + r
 // among the points, with C and D of higher rank than A, in B order.
 //  - KernelLookup: the vector loop over 32-bit offsets (SquareKernel.h),
-//    against the bitmap of the box or, for a box too big for one, against
-//    the occupied tiles that name the few candidates worth a look;
-//  - BitmapLookup: a plain loop in 64-bit arithmetic against the bitmap;
+//    against the bitmap of the box (or its ranks) or, for a box too big for
+//    one, against the occupied tiles that name the few candidates worth a
+//    look in the hash;
 //  - HashLookup: a plain loop in 64-bit arithmetic against the hash, for any
-//    box (the others need sides below 2^28, or a bitmap).
+//    box (the vector loop needs sides of at most kMaxSide).
 #pragma once
 
 #include <cstddef>
@@ -69,24 +69,10 @@ private:
     // By rank, padded for the vector loop: offsets from the box's corner,
     // their difference X - Y and their sum X + Y.
     std::vector<std::uint32_t> offsetX_, offsetY_, difference_, sum_;
-    std::vector<std::uint32_t> occupiedTiles_;  // in front of the bitmap, when they pay
     std::vector<BlockRange> blocks_;
     TileCounts pointsPerTile_;
     KernelData kernel_;
     MarkFunction mark_ = nullptr;
-};
-
-class BitmapLookup final : public PairLookup {
-public:
-    // The points have a bitmap.
-    explicit BitmapLookup(const RankedPoints& points);
-    void SquaresFrom(std::size_t a, std::vector<SquareRanks>& out,
-                     LookupCursor& cursor) const override;
-
-private:
-    const RankedPoints& points_;
-    // By rank: x - y - minX and x + y - minY.
-    std::vector<std::int64_t> difference_, sum_;
 };
 
 class HashLookup final : public PairLookup {

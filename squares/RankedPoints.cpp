@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "squares/SquareKernel.h"
+
 namespace vorn::squares_detail {
 
 namespace {
@@ -46,7 +48,8 @@ RankedPoints::RankedPoints(const std::vector<CP>& points, SearchIndex index)
     const std::uint64_t cells = box_.Cells();
     const bool bitmapRefused = index == SearchIndex::Hash || index == SearchIndex::Sparse ||
                                index == SearchIndex::PortableSparse;
-    if (DenseBitmapFits(box_, points.size()) && !bitmapRefused) {
+    const bool sidesFit = box_.Width() <= kMaxSide && box_.Height() <= kMaxSide;
+    if (DenseBitmapFits(box_, points.size()) && sidesFit && !bitmapRefused) {
         bitmap_.emplace(box_);
         if (cells <= kAlwaysRankCells ||
             (cells <= kMaxRankCells && cells / kRankCellsPerPoint <= points.size())) {

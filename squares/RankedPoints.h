@@ -47,9 +47,10 @@ private:
 class RankedPoints {
 public:
     // The lookups that `index` asks for, where they fit: a bitmap of the box
-    // where it is small enough (DenseBitmapFits) and not refused, then a
-    // rank per cell where the box is small or dense; otherwise the ranks in
-    // a hash, with occupied tiles in front of it.
+    // where it is small enough (DenseBitmapFits), its sides within the
+    // vector loop's kMaxSide and the bitmap not refused, then a rank per
+    // cell where the box is small or dense; otherwise the ranks in a hash,
+    // with occupied tiles in front of it.
     RankedPoints(const std::vector<CP>& points, SearchIndex index);
 
     std::size_t Size() const { return x_.size(); }

@@ -88,7 +88,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TileOf(__m256i x, 
 }
 
 // Eight B at a time. The offsets are true values in int32 (sides below
-// kMaxSide), so signed compares do.
+// kMaxSide), so signed compares do. kTiles: no bitmap, the occupied tiles
+// alone name the candidates; kRanks: C and D are looked up by rank.
 template <bool kTiles, bool kRanks>
 __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t begin,
                                               std::size_t groups, std::uint32_t xa,
@@ -135,14 +136,8 @@ __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t b
             const __m256i both = _mm256_and_si256(Bits(tiles, TileOf(cx, cy, vtw, shift), in),
                                                   Bits(tiles, TileOf(dx, dy, vtw, shift), in));
             in = _mm256_and_si256(in, _mm256_cmpeq_epi32(both, one));
-            if (_mm256_testz_si256(in, in)) {
-                masks[g] = 0;
-                continue;
-            }
-            if (words == nullptr) {
-                masks[g] = static_cast<std::uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(in)));
-                continue;
-            }
+            masks[g] = static_cast<std::uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(in)));
+            continue;
         }
         // C first: few lanes keep a C among the points, and the lookup of D
         // is then spared for most groups.
@@ -230,10 +225,7 @@ MarkFunction ChooseMarkFunction(const KernelData& data)
     if (data.words == nullptr) {
         return &MarkAvx2<true, false>;  // tiles alone
     }
-    if (data.ranks != nullptr) {
-        return data.tiles != nullptr ? &MarkAvx2<true, true> : &MarkAvx2<false, true>;
-    }
-    return data.tiles != nullptr ? &MarkAvx2<true, false> : &MarkAvx2<false, false>;
+    return data.ranks != nullptr ? &MarkAvx2<false, true> : &MarkAvx2<false, false>;
 }
 
 #else

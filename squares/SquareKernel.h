@@ -21,10 +21,9 @@ struct KernelData {
     // Bitmap of the points, row after row. Null for a box too big for one:
     // the tiles alone then name the candidates, which the caller looks up.
     const std::uint32_t* words = nullptr;
-    // Optional with a bitmap, for boxes mostly empty: one bit per tile of
-    // 2^tileShift cells a side, set when the tile holds a point; most C and
-    // D of such a box fall in empty tiles and are dismissed without touching
-    // the big bitmap.
+    // Without a bitmap: one bit per tile of 2^tileShift cells a side, set
+    // when the tile holds a point; the B whose C and D both fall in occupied
+    // tiles are the candidates.
     const std::uint32_t* tiles = nullptr;
     std::uint32_t tilesPerRow = 0;
     std::uint32_t tileShift = 4;
@@ -40,8 +39,6 @@ struct KernelData {
     // (a corner outside the box is not one). Bitmap only; minRank unused.
     bool diagonals = false;
 };
-
-inline constexpr unsigned kTileShift = 4;  // tiles in front of a bitmap
 
 inline constexpr std::size_t kPadding = 8;
 inline constexpr std::uint32_t kMaxSide = std::uint32_t{1} << 28;

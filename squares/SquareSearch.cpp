@@ -44,13 +44,8 @@ std::unique_ptr<PairLookup> MakePairLookup(const RankedPoints& points, SearchInd
 {
     const Box& box = points.Bounds();
     const bool sidesFit = box.Width() <= kMaxSide && box.Height() <= kMaxSide;
-    if (points.Membership() != nullptr) {
-        if (index != SearchIndex::Bitmap && sidesFit) {
-            return std::make_unique<KernelLookup>(points, index);
-        }
-        return std::make_unique<BitmapLookup>(points);
-    }
-    if (index != SearchIndex::Hash && sidesFit) {
+    // A bitmap is only taken for sides that the vector loop can follow.
+    if (points.Membership() != nullptr || (index != SearchIndex::Hash && sidesFit)) {
         return std::make_unique<KernelLookup>(points, index);
     }
     return std::make_unique<HashLookup>(points);

@@ -42,12 +42,11 @@ struct SearchRun {
 const std::vector<SearchRun>& Runs()
 {
     static const std::vector<SearchRun> runs = {
-        {1, 0, SearchIndex::Automatic},     {2, 5, SearchIndex::Automatic},
-        {5, 2, SearchIndex::Vector},        {2, 7, SearchIndex::VectorTiles},
-        {3, 9, SearchIndex::VectorRanks},   {1, 3, SearchIndex::Portable},
-        {2, 6, SearchIndex::PortableRanks}, {3, 4, SearchIndex::Bitmap},
-        {2, 8, SearchIndex::Sparse},        {3, 5, SearchIndex::PortableSparse},
-        {2, 3, SearchIndex::Hash},          {0, 0, SearchIndex::Automatic},
+        {1, 0, SearchIndex::Automatic}, {2, 5, SearchIndex::Automatic},
+        {5, 2, SearchIndex::Vector},    {3, 9, SearchIndex::VectorRanks},
+        {1, 3, SearchIndex::Portable},  {2, 6, SearchIndex::PortableRanks},
+        {2, 8, SearchIndex::Sparse},    {3, 5, SearchIndex::PortableSparse},
+        {2, 3, SearchIndex::Hash},      {0, 0, SearchIndex::Automatic},
     };
     return runs;
 }

@@ -85,10 +85,10 @@ class SquareTable : public ::testing::TestWithParam<SquareCase> {};
 TEST_P(SquareTable, FastSearch)
 {
     const SquareCase& c = GetParam();
-    for (SearchIndex index : {SearchIndex::Automatic, SearchIndex::Vector, SearchIndex::VectorTiles,
-                              SearchIndex::VectorRanks, SearchIndex::Portable,
-                              SearchIndex::PortableRanks, SearchIndex::Bitmap, SearchIndex::Sparse,
-                              SearchIndex::PortableSparse, SearchIndex::Hash}) {
+    for (SearchIndex index :
+         {SearchIndex::Automatic, SearchIndex::Vector, SearchIndex::VectorRanks,
+          SearchIndex::Portable, SearchIndex::PortableRanks, SearchIndex::Sparse,
+          SearchIndex::PortableSparse, SearchIndex::Hash}) {
         for (unsigned threads : {1u, 2u}) {
             std::vector<CSQ> squares(3);  // replaced, not appended to
             SearchOptions options;
