@@ -11,6 +11,7 @@
 
 using vorn::squares_detail::Bitmap;
 using vorn::squares_detail::Box;
+using vorn::squares_detail::DenseBitmapFits;
 using vorn::squares_detail::TiledBitmap;
 
 std::uint64_t CountLatticePoints(const std::vector<int>& lengths)
@@ -25,14 +26,6 @@ std::uint64_t CountLatticePoints(const std::vector<int>& lengths)
 }
 
 namespace {
-
-// A bitmap costs one bit per cell of the box; take it while that stays
-// within a small multiple of the point array itself, or within 4 MB.
-bool BitmapFits(const Box& box, std::uint64_t points)
-{
-    const std::uint64_t cells = box.Cells();
-    return cells <= (std::uint64_t{1} << 25) || cells / 64 <= points;
-}
 
 template <class Visit>
 void Walk(const std::vector<int>& lengths, std::vector<CP>& points,
@@ -98,7 +91,7 @@ WalkStatus ListLatticePoints(const std::vector<int>& lengths, std::vector<CP>& p
 
     points.reserve(static_cast<std::size_t>(count));
     if (!lengths.empty()) {
-        if (BitmapFits(box, count)) {
+        if (DenseBitmapFits(box, count)) {
             Bitmap seen(box);
             seen.Set(seen.Index(0, 0));
             Walk(lengths, points, hitSegments, [&seen](int px, int py) {
