@@ -194,7 +194,7 @@ bool SaveLacet(char* path, Lacet& lacet)
             _MsgBox::Instance().Box(nullptr, kCaption, MB_OK);
             return false;
         }
-        buffer[k] = static_cast<char>(vorn::EncodeLength(l->Length));
+        buffer[static_cast<std::size_t>(k)] = static_cast<char>(vorn::EncodeLength(l->Length));
     }
 
     if (path == nullptr) {

@@ -121,9 +121,10 @@ private:
             const std::size_t to =
                 static_cast<std::size_t>(row + y0_ - ny0) * static_cast<std::size_t>(nw) +
                 static_cast<std::size_t>(x0_ - nx0);
-            std::copy(words_.begin() + static_cast<std::ptrdiff_t>(from),
-                      words_.begin() + static_cast<std::ptrdiff_t>(from + w_),
-                      grown.begin() + static_cast<std::ptrdiff_t>(to));
+            std::copy(
+                words_.begin() + static_cast<std::ptrdiff_t>(from),
+                words_.begin() + static_cast<std::ptrdiff_t>(from + static_cast<std::size_t>(w_)),
+                grown.begin() + static_cast<std::ptrdiff_t>(to));
         }
         words_.swap(grown);
         x0_ = nx0;

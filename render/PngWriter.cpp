@@ -59,7 +59,8 @@ std::string PngBytes(const Picture& picture)
 std::string PngFromRgb(int width, int height, const std::vector<unsigned char>& rgb)
 {
     QImage image(width, height, QImage::Format_RGB888);
-    if (image.isNull() || rgb.size() != static_cast<std::size_t>(width) * height * 3) {
+    if (image.isNull() ||
+        rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
         RenderError error(RenderError::Kind::NoMemory, "not enough memory for a picture of " +
                                                            std::to_string(width) + " x " +
                                                            std::to_string(height) + " pixels");
@@ -68,7 +69,7 @@ std::string PngFromRgb(int width, int height, const std::vector<unsigned char>& 
         throw error;
     }
     for (int y = 0; y < height; ++y) {
-        std::copy_n(rgb.data() + static_cast<std::size_t>(y) * width * 3,
+        std::copy_n(rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3,
                     static_cast<std::size_t>(width) * 3, image.scanLine(y));
     }
     QByteArray bytes;

@@ -151,7 +151,8 @@ WalkStatus ListHitSegments(const std::vector<int>& lengths, std::vector<std::siz
                             // bounded by their number, the grid no longer.
                             return Walked(lengths, hitSegments, valid, maxPoints);
                         }
-                        const Seg& j = segs[static_cast<std::size_t>(nodes[i].seg)];
+                        const Seg& j =
+                            segs[static_cast<std::size_t>(nodes[static_cast<std::size_t>(i)].seg)];
                         if (Meets(x, y, len, s.horizontal, j, k + 1 == n)) {
                             hit = true;
                             break;
