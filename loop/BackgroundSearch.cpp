@@ -171,7 +171,9 @@ void Run(Job& job)
             complete = false;
         }
     }
-    {
+    // The points of a search that never began are the next search's to take
+    // (under job.lock, while it sees neither began nor finished): they stay.
+    if (run) {
         Searches& s = State();
         std::lock_guard<std::mutex> guard(s.spareLock);
         if (listed || job.points.capacity() > s.spare.capacity()) {
@@ -183,8 +185,8 @@ void Run(Job& job)
                 s.spareLengths.clear();
             }
         }
+        std::vector<CP>().swap(job.points);
     }
-    std::vector<CP>().swap(job.points);
     bool post = false;
     {
         std::lock_guard<std::mutex> guard(job.lock);
