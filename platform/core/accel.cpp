@@ -119,7 +119,7 @@ int TranslateAcceleratorA(HWND hwnd, HACCEL accel, MSG* msg)
     const KeyState keys = currentKeyState();
     for (const ACCEL& entry : *entries) {
         if (accelMatches(entry, msg->message, msg->wParam, keys)) {
-            sendMessage(hwnd, WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
+            SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(entry.cmd, 1), 0);
             return 1;
         }
     }
@@ -150,6 +150,6 @@ BOOL TranslateMDISysAccel(HWND client, MSG* msg)
     if (active == nullptr || !IsWindowEnabled(active)) {
         return FALSE;
     }
-    sendMessage(active, WM_SYSCOMMAND, command, static_cast<LPARAM>(msg->wParam));
+    SendMessageA(active, WM_SYSCOMMAND, command, static_cast<LPARAM>(msg->wParam));
     return TRUE;
 }

@@ -30,6 +30,25 @@ constexpr bool sameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// Nothing inside: the right and bottom edges lie outside a rectangle.
+constexpr bool emptyRect(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+constexpr bool rectContains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// A point as the mouse messages carry it: x and y as signed 16-bit words.
+constexpr LPARAM pointParam(POINT pt)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(pt.x)),
+                      static_cast<WORD>(static_cast<SHORT>(pt.y)));
+}
+
 // Sums and differences of coordinates are taken in 64 bits (std::int64_t{x}
 // + width) and come back through here, so that a window placed near the end
 // of the range stops at its edge instead of wrapping around.

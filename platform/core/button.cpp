@@ -128,8 +128,7 @@ using controls::notifyParent;
 
 bool hostButtonClicked(HWND hwnd)
 {
-    if (controlKind(hwnd) != ControlKind::Button || isInputBlocked(hwnd) ||
-        !IsWindowEnabled(hwnd)) {
+    if (controlKind(hwnd) != ControlKind::Button || inputBlocked(hwnd) || !IsWindowEnabled(hwnd)) {
         return false;
     }
     notifyParent(hwnd, BN_CLICKED);

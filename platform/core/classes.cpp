@@ -1,5 +1,6 @@
 // The class registry: names compared without regard to ASCII case, atoms
 // handed out once while the range lasts, built-in classes kept across resets.
+#include "platform/core/basics.h"
 #include "platform/core/state.h"
 
 #include <algorithm>
@@ -7,14 +8,6 @@
 
 namespace vorn::platform {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 void ensureBuiltins()
 {
@@ -48,7 +41,7 @@ ATOM registerClassRecord(const WNDCLASSEXA& wc, bool builtin)
     }
     detail::CoreState& s = detail::state();
     for (const auto& c : s.classes) {
-        if (sameName(c->name, wc.lpszClassName)) {
+        if (equalsIgnoringCase(c->name, wc.lpszClassName)) {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
@@ -95,7 +88,7 @@ const WindowClass* findClass(std::string_view name)
 {
     ensureBuiltins();
     for (const auto& c : detail::state().classes) {
-        if (sameName(c->name, name)) {
+        if (equalsIgnoringCase(c->name, name)) {
             return c.get();
         }
     }

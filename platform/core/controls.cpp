@@ -21,7 +21,7 @@ void notifyParent(HWND hwnd, WORD code)
     }
     const HWND parent = w->parent;
     const auto id = static_cast<unsigned>(w->id);
-    sendMessage(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(hwnd));
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(hwnd));
 }
 
 void drawLine(HDC hdc, int x0, int y0, int x1, int y1)

@@ -44,26 +44,4 @@ void registerControlClasses();
 // right in `bottomRight` (swap them for a sunken look).
 void drawEdgeFrame(HDC hdc, const RECT& r, COLORREF topLeft, COLORREF bottomRight);
 
-// Copies `text` into `buffer` of `capacity` bytes (NUL included) without
-// cutting a UTF-8 sequence in two; returns the bytes copied (NUL excluded).
-inline std::size_t copyTextTruncated(std::string_view text, char* buffer, std::size_t capacity)
-{
-    if (buffer == nullptr || capacity == 0) {
-        return 0;
-    }
-    std::size_t n = text.size();
-    if (n > capacity - 1) {
-        n = capacity - 1;
-        // Back off over continuation bytes so that the cut falls on a character start.
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
-            --n;
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        buffer[i] = text[i];
-    }
-    buffer[n] = '\0';
-    return n;
-}
-
 }  // namespace vorn::platform

@@ -21,6 +21,28 @@ inline constexpr KeyState KEY_LBUTTON = 0x08;
 inline constexpr KeyState KEY_RBUTTON = 0x10;
 inline constexpr KeyState KEY_MBUTTON = 0x20;
 
+// The MK_ bits of a mouse message's wParam for that key state.
+constexpr WPARAM mouseKeysOf(KeyState keys)
+{
+    WPARAM mk = 0;
+    if ((keys & KEY_SHIFT) != 0) {
+        mk |= MK_SHIFT;
+    }
+    if ((keys & KEY_CONTROL) != 0) {
+        mk |= MK_CONTROL;
+    }
+    if ((keys & KEY_LBUTTON) != 0) {
+        mk |= MK_LBUTTON;
+    }
+    if ((keys & KEY_RBUTTON) != 0) {
+        mk |= MK_RBUTTON;
+    }
+    if ((keys & KEY_MBUTTON) != 0) {
+        mk |= MK_MBUTTON;
+    }
+    return mk;
+}
+
 // Posts an input message (WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_LBUTTONDOWN,
 // WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_MOUSEMOVE,
 // WM_MOUSEWHEEL, ...) for

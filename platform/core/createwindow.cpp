@@ -122,8 +122,8 @@ HWND addRecord(const WindowClass* cls, DWORD exStyle, DWORD style, const Family&
     } else {
         rec->menu = menu;
     }
-    rec->rect =
-        RECT{p.x, p.y, clampLong((long long)p.x + p.width), clampLong((long long)p.y + p.height)};
+    rec->rect = RECT{p.x, p.y, clampLong(std::int64_t{p.x} + p.width),
+                     clampLong(std::int64_t{p.y} + p.height)};
     rec->enabled = (style & WS_DISABLED) == 0;
     rec->instance = instance;
     rec->extra.assign(static_cast<std::size_t>(cls->wndExtra), 0);
@@ -151,14 +151,14 @@ void failCreation(DWORD err)
 bool answerNcCreate(HWND hwnd, CREATESTRUCTA& cs)
 {
     SetLastError(ERROR_SUCCESS);
-    const LRESULT nc = sendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs));
+    const LRESULT nc = SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs));
     if (findWindow(hwnd) != nullptr && nc != 0) {
         return true;
     }
     const DWORD err = GetLastError();
     if (findWindow(hwnd) != nullptr) {
         findWindow(hwnd)->destroying = true;
-        sendMessage(hwnd, WM_NCDESTROY, 0, 0);
+        SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
         detail::finishRecord(hwnd);
     }
     failCreation(err);
@@ -168,7 +168,7 @@ bool answerNcCreate(HWND hwnd, CREATESTRUCTA& cs)
 // WM_CREATE; a refusal destroys the window the whole way.
 bool answerCreate(HWND hwnd, CREATESTRUCTA& cs)
 {
-    const LRESULT cr = sendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
+    const LRESULT cr = SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
     if (findWindow(hwnd) != nullptr && cr != -1) {
         findWindow(hwnd)->created = true;
         return true;
@@ -184,10 +184,10 @@ bool answerCreate(HWND hwnd, CREATESTRUCTA& cs)
 bool tellFirstGeometry(HWND hwnd)
 {
     if (Window* w = findWindow(hwnd)) {
-        sendMessage(hwnd, WM_SIZE, detail::sizeKind(*w), detail::sizeParam(*w));
+        SendMessageA(hwnd, WM_SIZE, detail::sizeKind(*w), detail::sizeParam(*w));
     }
     if (Window* w = findWindow(hwnd)) {
-        sendMessage(hwnd, WM_MOVE, 0, detail::moveParam(*w));
+        SendMessageA(hwnd, WM_MOVE, 0, detail::moveParam(*w));
     }
     return findWindow(hwnd) != nullptr;
 }
@@ -218,7 +218,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param)
 {
-    desktopWindow();
+    GetDesktopWindow();
     const WindowClass* cls = detail::findClassByNameOrAtom(className);
     if (cls == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);

@@ -4,8 +4,6 @@
 #include "platform/core/menu.h"
 #include "platform/core/state.h"
 
-#include <climits>
-
 using namespace vorn::platform;
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -53,14 +51,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         case WM_GETTEXT:
-            return copyTextOut(
-                w->title, reinterpret_cast<char*>(lParam),
-                wParam > static_cast<WPARAM>(INT_MAX) ? INT_MAX : static_cast<int>(wParam));
+            return static_cast<LRESULT>(
+                copyTextOut(w->title, reinterpret_cast<char*>(lParam), wParam));
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(w->title.size());
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) {
-                sendMessage(hwnd, WM_CLOSE, 0, 0);
+                SendMessageA(hwnd, WM_CLOSE, 0, 0);
             } else if ((wParam & 0xFFF0) == SC_KEYMENU) {
                 // A window without a bar of its own (a child) has no menu to
                 // open: the key reached its top-level window already.
@@ -70,7 +67,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_MOUSEWHEEL:
             // A child that leaves the wheel lets its parent have it.
             if ((w->style & WS_CHILD) != 0 && w->parent != nullptr) {
-                return sendMessage(w->parent, msg, wParam, lParam);
+                return SendMessageA(w->parent, msg, wParam, lParam);
             }
             return 0;
         default:

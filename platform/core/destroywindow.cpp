@@ -20,7 +20,7 @@ void destroyPhaseOne(HWND hwnd, std::vector<HWND>& order)
     w->destroying = true;
     order.push_back(hwnd);
     windowDestroyingExtensions(hwnd);
-    sendMessage(hwnd, WM_DESTROY, 0, 0);
+    SendMessageA(hwnd, WM_DESTROY, 0, 0);
     for (HWND c : childrenOf(hwnd)) {
         destroyPhaseOne(c, order);
     }
@@ -90,7 +90,7 @@ void destroyPhaseTwo(HWND hwnd)
     for (HWND c : childrenOf(hwnd)) {
         destroyPhaseTwo(c);
     }
-    sendMessage(hwnd, WM_NCDESTROY, 0, 0);
+    SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
     finishRecord(hwnd);
 }
 
@@ -162,7 +162,7 @@ BOOL DestroyWindow(HWND hwnd)
     for (HWND h : order) {
         auto it = state().windows.find(key(h));
         if (it != state().windows.end() && !it->second->destroyed) {
-            sendMessage(h, WM_NCDESTROY, 0, 0);
+            SendMessageA(h, WM_NCDESTROY, 0, 0);
             finishRecord(h);
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/core/internal.h"
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <map>
@@ -68,7 +69,7 @@ void focusControl(HWND control)
     }
     SetFocus(control);
     if (controlKind(control) == ControlKind::Edit && GetFocus() == control) {
-        sendMessage(control, EM_SETSEL, 0, -1);
+        SendMessageA(control, EM_SETSEL, 0, -1);
     }
 }
 
@@ -142,13 +143,13 @@ bool dialogKey(HWND dialog, MSG& m)
             if (kind == ControlKind::Edit) {
                 return false;
             }
-            sendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
             return true;
         case VK_RETURN:
             if (kind == ControlKind::Edit || kind == ControlKind::Button) {
                 return false;
             }
-            sendMessage(dialog, WM_COMMAND, IDOK, 0);
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
             return true;
         default:
             return false;
@@ -179,7 +180,7 @@ LRESULT CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     // procedure's to act on.
     switch (msg) {
         case WM_CLOSE:
-            sendMessage(hwnd, WM_COMMAND, IDCANCEL, 0);
+            SendMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
             return 0;
         case WM_COMMAND:
             return 0;
@@ -209,14 +210,8 @@ LRESULT CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 int scale(int v, int base, int div)
 {
-    long long r = static_cast<long long>(v) * base / div;
-    if (r > INT_MAX / 2) {
-        return INT_MAX / 2;
-    }
-    if (r < INT_MIN / 2) {
-        return INT_MIN / 2;
-    }
-    return static_cast<int>(r);
+    const long long r = static_cast<long long>(v) * base / div;
+    return static_cast<int>(std::clamp<long long>(r, INT_MIN / 2, INT_MAX / 2));
 }
 
 // Reads a whole number as GetDlgItemInt does: blanks around it, a minus sign
@@ -257,13 +252,13 @@ bool parseNumber(const std::string& text, bool isSigned, long long& out)
 
 std::string controlText(HWND control)
 {
-    const LRESULT n = sendMessage(control, WM_GETTEXTLENGTH, 0, 0);
+    const LRESULT n = SendMessageA(control, WM_GETTEXTLENGTH, 0, 0);
     if (n <= 0) {
         return {};
     }
     std::string buf(static_cast<std::size_t>(n) + 1, '\0');
     const LRESULT got =
-        sendMessage(control, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
+        SendMessageA(control, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
     buf.resize(got > 0 ? std::min(static_cast<std::size_t>(got), buf.size() - 1) : 0);
     return buf;
 }
@@ -392,7 +387,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         ModalScope modal(dlg);
         HWND first = firstTabStop(*data);
         const LRESULT init =
-            sendMessage(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
+            SendMessageA(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
         if (!data->stop && init != FALSE) {
             first = firstTabStop(*data);
             if (first != nullptr) {
@@ -473,8 +468,8 @@ UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int maxCount)
         return 0;
     }
     buffer[0] = '\0';
-    const LRESULT n = sendMessage(control, WM_GETTEXT, static_cast<WPARAM>(maxCount),
-                                  reinterpret_cast<LPARAM>(buffer));
+    const LRESULT n = SendMessageA(control, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                   reinterpret_cast<LPARAM>(buffer));
     return n > 0 ? static_cast<UINT>(n) : 0;
 }
 
@@ -484,7 +479,7 @@ BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text)
     if (control == nullptr) {
         return FALSE;
     }
-    return sendMessage(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
+    return SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
 }
 
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -493,5 +488,5 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM
     if (control == nullptr) {
         return 0;
     }
-    return sendMessage(control, msg, wParam, lParam);
+    return SendMessageA(control, msg, wParam, lParam);
 }

@@ -208,8 +208,8 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                     // In a dialog Enter asks for IDOK and Escape for IDCANCEL; what
                     // happens then is the dialog procedure's business.
                     if (isDialogWindow(w->parent)) {
-                        sendMessage(w->parent, WM_COMMAND, wParam == VK_RETURN ? IDOK : IDCANCEL,
-                                    0);
+                        SendMessageA(w->parent, WM_COMMAND, wParam == VK_RETURN ? IDOK : IDCANCEL,
+                                     0);
                     }
                     return 0;
                 case VK_LEFT:
@@ -315,7 +315,7 @@ bool editState(HWND hwnd, EditState& out)
 
 bool hostEditTextChanged(HWND hwnd, std::string_view text)
 {
-    if (controlKind(hwnd) != ControlKind::Edit || isInputBlocked(hwnd) || !IsWindowEnabled(hwnd)) {
+    if (controlKind(hwnd) != ControlKind::Edit || inputBlocked(hwnd) || !IsWindowEnabled(hwnd)) {
         return false;
     }
     Window* w = findWindow(hwnd);

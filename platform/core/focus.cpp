@@ -36,10 +36,10 @@ HWND activate(HWND top, bool focusIt)
         notifyWindowChanged(top, true);
     }
     if (old != nullptr) {
-        sendMessage(old, WM_ACTIVATE, kInactive, reinterpret_cast<LPARAM>(top));
+        SendMessageA(old, WM_ACTIVATE, kInactive, reinterpret_cast<LPARAM>(top));
     }
     if (findWindow(top) != nullptr) {
-        sendMessage(top, WM_ACTIVATE, kActive, reinterpret_cast<LPARAM>(old));
+        SendMessageA(top, WM_ACTIVATE, kActive, reinterpret_cast<LPARAM>(old));
     }
     if (focusIt && findWindow(top) != nullptr && state().active == top &&
         !isSelfOrDescendant(top, state().focus)) {
@@ -61,7 +61,7 @@ HWND SetFocus(HWND hwnd)
     if (hwnd == nullptr) {
         s.focus = nullptr;
         if (previous != nullptr) {
-            sendMessage(previous, WM_KILLFOCUS, 0, 0);
+            SendMessageA(previous, WM_KILLFOCUS, 0, 0);
         }
         return previous;
     }
@@ -93,7 +93,7 @@ HWND SetFocus(HWND hwnd)
     // handler that moves the focus again cannot loop back into this one.
     s.focus = nullptr;
     if (losing != nullptr) {
-        sendMessage(losing, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+        SendMessageA(losing, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     }
     Window* again = findWindow(hwnd);
     if (again == nullptr || again->destroying) {
@@ -104,7 +104,7 @@ HWND SetFocus(HWND hwnd)
         return previous;
     }
     s.focus = hwnd;
-    sendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(aliveOrNull(losing)), 0);
+    SendMessageA(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(aliveOrNull(losing)), 0);
     return previous;
 }
 
@@ -138,7 +138,7 @@ void hostActivatedWindow(HWND hwnd)
     const HWND top = topLevelOf(hwnd);
     // A window that takes no input (a modal elsewhere, or disabled while a
     // progress window runs) is not activated by a click either.
-    if (top == nullptr || isInputBlocked(top) || !IsWindowEnabled(top)) {
+    if (top == nullptr || inputBlocked(top) || !IsWindowEnabled(top)) {
         return;
     }
     activate(top, true);

@@ -1,6 +1,7 @@
 // Device contexts and drawing objects. A context keeps the state (pen, brush,
 // colours, background mode, current position) and draws through the host's
 // canvas of its window.
+#include "platform/core/basics.h"
 #include "platform/core/state.h"
 
 #include <algorithm>
@@ -319,11 +320,6 @@ std::string_view wholeCharacters(std::string_view s)
     return s;
 }
 
-LONG clampLong(long long v)
-{
-    return static_cast<LONG>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
-
 }  // namespace
 
 namespace detail {
@@ -471,7 +467,7 @@ int GetClipBox(HDC hdc, RECT* rect)
         return ERROR;
     }
     *rect = dc->clip;
-    return (rect->right <= rect->left || rect->bottom <= rect->top) ? NULLREGION : SIMPLEREGION;
+    return emptyRect(*rect) ? NULLREGION : SIMPLEREGION;
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous)
@@ -562,20 +558,20 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format)
         height += l.size.cy;
     }
     if ((format & DT_CALCRECT) != 0) {
-        rect->right = clampLong((long long)rect->left + width);
-        rect->bottom = clampLong((long long)rect->top + height);
+        rect->right = clampLong(std::int64_t{rect->left} + width);
+        rect->bottom = clampLong(std::int64_t{rect->top} + height);
         return static_cast<int>(std::min<long long>(height, INT_MAX));
     }
     long long y = rect->top;
     if ((format & DT_SINGLELINE) != 0) {
-        const long long room = (long long)rect->bottom - rect->top;
+        const long long room = std::int64_t{rect->bottom} - rect->top;
         if ((format & DT_VCENTER) != 0) {
             y += (room - height) / 2;
         } else if ((format & DT_BOTTOM) != 0) {
             y += room - height;
         }
     }
-    const long long roomX = (long long)rect->right - rect->left;
+    const long long roomX = std::int64_t{rect->right} - rect->left;
     for (const TextLine& l : lines) {
         // A line wider than the rectangle keeps the whole characters that
         // fit (with DT_END_ELLIPSIS, followed by "…"), so that it never
@@ -615,11 +611,12 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::string_view s =
-        count == 0 ? std::string_view()
-                   : wholeCharacters(std::string_view(text, ::strnlen(text, count)));
+    const std::string_view s = count == 0
+                                   ? std::string_view()
+                                   : wholeCharacters(std::string_view(
+                                         text, ::strnlen(text, static_cast<std::size_t>(count))));
     const SIZE sz = dc->canvas->measureText(s);
-    const RECT box{x, y, clampLong((long long)x + sz.cx), clampLong((long long)y + sz.cy)};
+    const RECT box{x, y, clampLong(std::int64_t{x} + sz.cx), clampLong(std::int64_t{y} + sz.cy)};
     dc->canvas->text(box, s, dc->textColor, dc->bkColor, dc->bkMode == OPAQUE, false);
     return TRUE;
 }

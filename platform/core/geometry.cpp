@@ -6,20 +6,10 @@
 #include "platform/core/state.h"
 
 namespace vorn::platform {
-namespace {
-
-bool contains(const RECT& outer, const RECT& inner)
-{
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-}  // namespace
-
 SIZE clientSize(const Window& w)
 {
-    const long long cx = (long long)w.rect.right - w.rect.left - w.insets.left - w.insets.right;
-    const long long cy = (long long)w.rect.bottom - w.rect.top - w.insets.top - w.insets.bottom;
+    const long long cx = std::int64_t{w.rect.right} - w.rect.left - w.insets.left - w.insets.right;
+    const long long cy = std::int64_t{w.rect.bottom} - w.rect.top - w.insets.top - w.insets.bottom;
     return SIZE{clampLong(std::max<long long>(cx, 0)), clampLong(std::max<long long>(cy, 0))};
 }
 
@@ -42,8 +32,8 @@ POINT windowOriginOnScreen(const Window& w)
 POINT clientOriginOnScreen(const Window& w)
 {
     const POINT o = windowOriginOnScreen(w);
-    return POINT{clampLong((long long)o.x + w.insets.left),
-                 clampLong((long long)o.y + w.insets.top)};
+    return POINT{clampLong(std::int64_t{o.x} + w.insets.left),
+                 clampLong(std::int64_t{o.y} + w.insets.top)};
 }
 
 namespace detail {
@@ -68,8 +58,8 @@ LPARAM sizeParam(const Window& w)
 // WM_MOVE's lParam: the client origin in the parent's client coordinates.
 LPARAM moveParam(const Window& w)
 {
-    return MAKELPARAM(static_cast<unsigned>(clampLong((long long)w.rect.left + w.insets.left)),
-                      static_cast<unsigned>(clampLong((long long)w.rect.top + w.insets.top)));
+    return pointParam(POINT{clampLong(std::int64_t{w.rect.left} + w.insets.left),
+                            clampLong(std::int64_t{w.rect.top} + w.insets.top)});
 }
 
 bool inView(const Window& w)
@@ -93,8 +83,8 @@ bool inView(const Window& w)
         if (right <= left || bottom <= top) {
             return false;
         }
-        const long long dx = (long long)p->rect.left + p->insets.left;
-        const long long dy = (long long)p->rect.top + p->insets.top;
+        const long long dx = std::int64_t{p->rect.left} + p->insets.left;
+        const long long dy = std::int64_t{p->rect.top} + p->insets.top;
         left += dx;
         right += dx;
         top += dy;
@@ -125,19 +115,19 @@ void applyRect(HWND hwnd, const RECT& r, bool repaint, bool tellHost)
     }
     if (repaint && w->visible) {
         invalidateWindow(hwnd, nullptr, true);
-        if (!contains(r, old)) {
+        if (!rectContains(r, old)) {
             exposeInParent(*w, old);
         }
     }
     recheckOutOfView(hwnd);
     if (moved) {
         if (Window* again = findWindow(hwnd)) {
-            sendMessage(hwnd, WM_MOVE, 0, moveParam(*again));
+            SendMessageA(hwnd, WM_MOVE, 0, moveParam(*again));
         }
     }
     if (sized) {
         if (Window* again = findWindow(hwnd)) {
-            sendMessage(hwnd, WM_SIZE, sizeKind(*again), sizeParam(*again));
+            SendMessageA(hwnd, WM_SIZE, sizeKind(*again), sizeParam(*again));
         }
     }
     windowGeometryExtensions(hwnd);
@@ -158,7 +148,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
     }
     width = std::max(width, 0);
     height = std::max(height, 0);
-    const RECT r{x, y, clampLong((long long)x + width), clampLong((long long)y + height)};
+    const RECT r{x, y, clampLong(std::int64_t{x} + width), clampLong(std::int64_t{y} + height)};
     detail::applyRect(hwnd, r, repaint != FALSE, true);
     return TRUE;
 }
@@ -179,13 +169,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     w = findWindow(hwnd);
     RECT r = w->rect;
     if ((flags & SWP_NOMOVE) == 0) {
-        const long long wdt = (long long)r.right - r.left;
-        const long long hgt = (long long)r.bottom - r.top;
+        const long long wdt = std::int64_t{r.right} - r.left;
+        const long long hgt = std::int64_t{r.bottom} - r.top;
         r = RECT{x, y, clampLong(x + wdt), clampLong(y + hgt)};
     }
     if ((flags & SWP_NOSIZE) == 0) {
-        r.right = clampLong((long long)r.left + std::max(cx, 0));
-        r.bottom = clampLong((long long)r.top + std::max(cy, 0));
+        r.right = clampLong(std::int64_t{r.left} + std::max(cx, 0));
+        r.bottom = clampLong(std::int64_t{r.top} + std::max(cy, 0));
     }
     detail::applyRect(hwnd, r, (flags & SWP_NOREDRAW) == 0, true);
     if ((flags & SWP_SHOWWINDOW) != 0) {
@@ -222,8 +212,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
     const POINT o = windowOriginOnScreen(*w);
     rect->left = o.x;
     rect->top = o.y;
-    rect->right = clampLong((long long)o.x + ((long long)w->rect.right - w->rect.left));
-    rect->bottom = clampLong((long long)o.y + ((long long)w->rect.bottom - w->rect.top));
+    rect->right = clampLong(std::int64_t{o.x} + (std::int64_t{w->rect.right} - w->rect.left));
+    rect->bottom = clampLong(std::int64_t{o.y} + (std::int64_t{w->rect.bottom} - w->rect.top));
     return TRUE;
 }
 
@@ -245,8 +235,8 @@ BOOL ScreenToClient(HWND hwnd, POINT* pt)
         return FALSE;
     }
     const POINT o = clientOriginOnScreen(*w);
-    pt->x = clampLong((long long)pt->x - o.x);
-    pt->y = clampLong((long long)pt->y - o.y);
+    pt->x = clampLong(std::int64_t{pt->x} - o.x);
+    pt->y = clampLong(std::int64_t{pt->y} - o.y);
     return TRUE;
 }
 
@@ -257,7 +247,7 @@ BOOL ClientToScreen(HWND hwnd, POINT* pt)
         return FALSE;
     }
     const POINT o = clientOriginOnScreen(*w);
-    pt->x = clampLong((long long)pt->x + o.x);
-    pt->y = clampLong((long long)pt->y + o.y);
+    pt->x = clampLong(std::int64_t{pt->x} + o.x);
+    pt->y = clampLong(std::int64_t{pt->y} + o.y);
     return TRUE;
 }

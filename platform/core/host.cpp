@@ -1,28 +1,27 @@
 // The installed host, and the stand-in used when none is installed: it draws
 // nothing, has no input to offer and answers every box with its default
 // button, so that the layer works in any program without a toolkit.
+#include "platform/core/basics.h"
 #include "platform/core/state.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
 namespace vorn::platform {
-namespace {
-
-constexpr int kCharWidth = 8;
-constexpr int kLineHeight = 16;
 
 SIZE fixedMetrics(std::string_view text)
 {
     // Count characters, not bytes: a UTF-8 continuation byte adds nothing.
-    long chars = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) {
-            ++chars;
-        }
-    }
-    return SIZE{static_cast<LONG>(chars * kCharWidth), kLineHeight};
+    const auto chars = std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    // A text of hundreds of millions of characters stops at the edge of LONG
+    // instead of wrapping round.
+    return SIZE{clampLong(chars * kFixedCharWidth), kFixedLineHeight};
 }
+
+namespace {
 
 class NullCanvas final : public Canvas {
 public:

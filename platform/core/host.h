@@ -45,6 +45,12 @@ public:
     virtual SIZE measureText(std::string_view text) = 0;
 };
 
+// The text metrics of a host without fonts (the stand-in host, the headless
+// one): 8 pixels a character (UTF-8 characters, not bytes), 16 pixels a line.
+inline constexpr int kFixedCharWidth = 8;
+inline constexpr int kFixedLineHeight = 16;
+SIZE fixedMetrics(std::string_view text);
+
 // What the host is told about a window when it is created or changed.
 struct WindowState {
     HWND hwnd = nullptr;

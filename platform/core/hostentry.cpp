@@ -31,8 +31,8 @@ void hostSetClientInsets(HWND hwnd, const RECT& insets)
                             : (w->style & WS_MINIMIZE) != 0 ? SIZE_MINIMIZED
                                                             : SIZE_RESTORED;
         invalidateWindow(hwnd, nullptr, true);
-        sendMessage(hwnd, WM_SIZE, kind,
-                    MAKELPARAM(static_cast<unsigned>(after.cx), static_cast<unsigned>(after.cy)));
+        SendMessageA(hwnd, WM_SIZE, kind,
+                     MAKELPARAM(static_cast<unsigned>(after.cx), static_cast<unsigned>(after.cy)));
     }
 }
 

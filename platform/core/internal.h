@@ -126,15 +126,11 @@ struct Window {
 Window* findWindow(HWND hwnd);
 // As findWindow, but sets ERROR_INVALID_WINDOW_HANDLE when not found.
 Window* windowOrError(HWND hwnd);
-// The desktop window's record (always exists, cannot be destroyed).
-HWND desktopWindow();
 
 // Children of `parent` (null: the top-level windows), top of z-order first.
 // A snapshot: safe to use while windows are created or destroyed.
 std::vector<HWND> childrenOf(HWND parent);
-// Every live window, parents before their children.
-std::vector<HWND> allWindows();
-// The windows of allWindows that have a menu bar, in the same order:
+// The windows of windowList() (core.h) that have a menu bar, in the same order:
 // without a snapshot of the thousands of windows that have none.
 std::vector<HWND> windowsWithMenus();
 // True when `hwnd` is `ancestor` or lies below it.
@@ -154,10 +150,10 @@ POINT clientOriginOnScreen(const Window& w);
 // The longest prefix of `text` of at most `maxBytes` bytes that ends on a
 // UTF-8 character boundary.
 std::size_t utf8Prefix(std::string_view text, std::size_t maxBytes);
-// Copies `text` into `buffer` of `maxCount` bytes as WM_GETTEXT does: cut at a
+// Copies `text` into `buffer` of `capacity` bytes as WM_GETTEXT does: cut at a
 // character boundary, always NUL-terminated; returns the bytes copied (no
-// NUL). Nothing is written when buffer is null or maxCount <= 0.
-int copyTextOut(std::string_view text, char* buffer, int maxCount);
+// NUL). Nothing is written when buffer is null or capacity is 0.
+std::size_t copyTextOut(std::string_view text, char* buffer, std::size_t capacity);
 
 // ---------------------------------------------------------------- painting
 // Marks the window (or a part of it, client coordinates) as needing paint and
@@ -165,9 +161,6 @@ int copyTextOut(std::string_view text, char* buffer, int maxCount);
 bool invalidateWindow(HWND hwnd, const RECT* rect, bool erase);
 
 // ---------------------------------------------------------------- messages
-// Calls the window's current procedure now. Dead or null handle: 0 and
-// ERROR_INVALID_WINDOW_HANDLE. Same as SendMessageA.
-LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Queues a message with the key state that goes with it.
 bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KeyState keys);
 
@@ -182,8 +175,7 @@ public:
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
 };
-bool isInputBlocked(HWND target);
-bool modalActive();
+// inputBlocked() and modalRunning() (core.h) answer from the scopes.
 
 // Pumps messages (posted ones, paints, then the host's input) and dispatches
 // them until `done` becomes true. `preTranslate`, when given, sees every

@@ -529,8 +529,8 @@ void activate(std::shared_ptr<ClientData> dp, HWND child)
         oldMax = it != d.info.end() && it->second.maximized;
     }
     if (old != nullptr) {
-        sendMessage(old, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old),
-                    reinterpret_cast<LPARAM>(child));
+        SendMessageA(old, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old),
+                     reinterpret_cast<LPARAM>(child));
     }
     if (child != nullptr && !usable(child)) {
         child = nullptr;
@@ -545,8 +545,8 @@ void activate(std::shared_ptr<ClientData> dp, HWND child)
             maximizeChild(d, child);
         }
         raise(child);
-        sendMessage(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old),
-                    reinterpret_cast<LPARAM>(child));
+        SendMessageA(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old),
+                     reinterpret_cast<LPARAM>(child));
     }
     refreshWindowList(d);
     if (child != nullptr && usable(child)) {
@@ -957,7 +957,7 @@ HWND mdiMaximizedDocumentOf(HWND frame)
 bool hostMdiChildActivated(HWND child)
 {
     auto data = clientOfChild(child);
-    if (data == nullptr || isInputBlocked(child)) {
+    if (data == nullptr || inputBlocked(child)) {
         return false;
     }
     activate(data, child);
@@ -967,7 +967,7 @@ bool hostMdiChildActivated(HWND child)
 bool hostMdiScrolled(HWND client, int dx, int dy)
 {
     auto data = clientData(client);
-    if (data == nullptr || isInputBlocked(client)) {
+    if (data == nullptr || inputBlocked(client)) {
         return false;
     }
     scrollDocuments(data, dx, dy);
@@ -1098,24 +1098,24 @@ LRESULT DefMDIChildProcA(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
     HWND client = data->client;
     switch (msg) {
         case WM_CLOSE:
-            sendMessage(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+            SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
             return 0;
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
                 case SC_CLOSE:
-                    sendMessage(child, WM_CLOSE, 0, 0);
+                    SendMessageA(child, WM_CLOSE, 0, 0);
                     return 0;
                 case SC_NEXTWINDOW:
-                    sendMessage(client, WM_MDINEXT, reinterpret_cast<WPARAM>(child), 0);
+                    SendMessageA(client, WM_MDINEXT, reinterpret_cast<WPARAM>(child), 0);
                     return 0;
                 case SC_PREVWINDOW:
-                    sendMessage(client, WM_MDINEXT, reinterpret_cast<WPARAM>(child), 1);
+                    SendMessageA(client, WM_MDINEXT, reinterpret_cast<WPARAM>(child), 1);
                     return 0;
                 case SC_MAXIMIZE:
-                    sendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+                    SendMessageA(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
                     return 0;
                 case SC_RESTORE:
-                    sendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(child), 0);
+                    SendMessageA(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(child), 0);
                     return 0;
                 case SC_MINIMIZE:
                     minimizeChild(*data, child);

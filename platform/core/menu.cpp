@@ -2,7 +2,6 @@
 // notifications that keep the host's mirror in step.
 #include "platform/core/menu.h"
 
-#include "platform/core/controls.h"
 #include "platform/core/internal.h"
 #include "platform/resources.h"
 
@@ -313,7 +312,7 @@ HMENU menuBarOf(HWND hwnd)
 bool hostMenuItemChosen(HWND window, UINT id)
 {
     Window* w = findWindow(window);
-    if (w == nullptr || w->menu == nullptr || isInputBlocked(window)) {
+    if (w == nullptr || w->menu == nullptr || inputBlocked(window)) {
         return false;
     }
     if (!anyEnabledItem(w->menu, id, 0)) {
@@ -325,13 +324,14 @@ bool hostMenuItemChosen(HWND window, UINT id)
 
 bool hostMenuBarPressed(HWND window, POINT screenPos)
 {
-    if (findWindow(window) == nullptr || isInputBlocked(window)) {
+    if (findWindow(window) == nullptr || inputBlocked(window)) {
         return false;
     }
     // The mouse takes over a menu that the keyboard had opened.
     endMenuTracking();
-    sendMessage(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU,
-                MAKELPARAM(static_cast<unsigned>(screenPos.x), static_cast<unsigned>(screenPos.y)));
+    SendMessageA(
+        window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU,
+        MAKELPARAM(static_cast<unsigned>(screenPos.x), static_cast<unsigned>(screenPos.y)));
     return true;
 }
 
@@ -511,7 +511,7 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags
     if (buffer == nullptr || maxCount <= 0) {
         return static_cast<int>(text.size());
     }
-    return static_cast<int>(copyTextTruncated(text, buffer, static_cast<std::size_t>(maxCount)));
+    return static_cast<int>(copyTextOut(text, buffer, static_cast<std::size_t>(maxCount)));
 }
 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check)
@@ -583,7 +583,7 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* inf
     }
     if ((mask & (MIIM_STRING | MIIM_TYPE)) != 0 && (e.flags & MF_SEPARATOR) == 0) {
         if (info->dwTypeData != nullptr && info->cch > 0) {
-            info->cch = static_cast<UINT>(copyTextTruncated(e.text, info->dwTypeData, info->cch));
+            info->cch = static_cast<UINT>(copyTextOut(e.text, info->dwTypeData, info->cch));
         } else {
             info->cch = static_cast<UINT>(e.text.size());
         }
@@ -651,7 +651,7 @@ BOOL DestroyMenu(HMENU menu)
         return FALSE;
     }
     // Windows that show it lose their bar rather than keep a dead handle.
-    for (HWND hwnd : allWindows()) {
+    for (HWND hwnd : windowList()) {
         Window* w = findWindow(hwnd);
         if (w != nullptr && w->menu == menu) {
             w->menu = nullptr;
@@ -659,7 +659,7 @@ BOOL DestroyMenu(HMENU menu)
         }
     }
     std::vector<HWND> showing;
-    for (HWND hwnd : allWindows()) {
+    for (HWND hwnd : windowList()) {
         Window* w = findWindow(hwnd);
         if (w != nullptr && w->menu != nullptr && treeContains(w->menu, menu, 0)) {
             showing.push_back(hwnd);

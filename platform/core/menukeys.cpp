@@ -333,7 +333,7 @@ HWND barOwnerFor(HWND hwnd)
 {
     const HWND top = topLevelOf(hwnd);
     Window* w = findWindow(top);
-    if (w == nullptr || w->menu == nullptr || !w->enabled || isInputBlocked(top) ||
+    if (w == nullptr || w->menu == nullptr || !w->enabled || inputBlocked(top) ||
         barOf(top).empty()) {
         return nullptr;
     }
@@ -345,7 +345,7 @@ HWND barOwnerFor(HWND hwnd)
 // the menu.
 void sendKeyMenu(HWND top, WPARAM character)
 {
-    sendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(character));
+    SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(character));
 }
 
 }  // namespace
@@ -495,8 +495,8 @@ bool menuInputFilter(const MSG& m, KeyState keys)
 void beginKeyboardMenu(HWND window, WPARAM character)
 {
     Window* w = findWindow(window);
-    if (w == nullptr || w->isChild() || w->menu == nullptr || !w->enabled ||
-        isInputBlocked(window) || barOf(window).empty()) {
+    if (w == nullptr || w->isChild() || w->menu == nullptr || !w->enabled || inputBlocked(window) ||
+        barOf(window).empty()) {
         return;
     }
     Tracker& tr = tracker();

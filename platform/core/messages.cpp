@@ -56,7 +56,7 @@ void takeCrossThreadMessages()
         taken.swap(c.posted);
     }
     for (const MSG& m : taken) {
-        detail::QueuedMessage q;
+        detail::KeyedMessage q;
         q.msg = m;
         q.msg.time = GetTickCount();
         state().queue.push_back(q);
@@ -109,13 +109,13 @@ bool undeliverable(const MSG& m)
     if (findWindow(m.hwnd) == nullptr) {
         return true;
     }
-    return isInputMessage(m.message) && (isInputBlocked(m.hwnd) || !enabledChain(m.hwnd));
+    return isInputMessage(m.message) && (inputBlocked(m.hwnd) || !enabledChain(m.hwnd));
 }
 
 void remember(const MSG& m, KeyState keys)
 {
     auto& recent = state().recent;
-    recent.push_back(detail::RetrievedMessage{m, keys});
+    recent.push_back(detail::KeyedMessage{m, keys});
     while (recent.size() > kRecentKept) {
         recent.pop_front();
     }
@@ -295,32 +295,13 @@ bool isInputMessage(UINT msg)
            (msg >= WM_MOUSEMOVE && msg <= WM_MOUSELAST_);
 }
 
-LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    Window* w = findWindow(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (state().sendDepth >= kMaxSendDepth) {
-        // Procedures that keep sending to each other (two focus handlers
-        // passing the focus back and forth) stop here instead of overflowing
-        // the stack.
-        SetLastError(ERROR_STACK_OVERFLOW);
-        return 0;
-    }
-    const WNDPROC proc = w->proc != nullptr ? w->proc : DefWindowProcA;
-    DepthGuard depth;
-    return proc(hwnd, msg, wParam, lParam);
-}
-
 bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KeyState keys)
 {
     if (hwnd != nullptr && findWindow(hwnd) == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    detail::QueuedMessage q;
+    detail::KeyedMessage q;
     q.msg.hwnd = hwnd;
     q.msg.message = msg;
     q.msg.wParam = wParam;
@@ -347,7 +328,7 @@ ModalScope::~ModalScope()
     }
 }
 
-bool isInputBlocked(HWND target)
+bool inputBlocked(HWND target)
 {
     const auto& stack = state().modalStack;
     if (stack.empty()) {
@@ -357,7 +338,7 @@ bool isInputBlocked(HWND target)
     return modal == nullptr || !isSelfOrDescendant(modal, target);
 }
 
-bool modalActive()
+bool modalRunning()
 {
     return !state().modalStack.empty();
 }
@@ -414,7 +395,7 @@ bool postInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KeyState keys)
               : msg == WM_RBUTTONDBLCLK_ ? WM_RBUTTONDOWN
                                          : WM_MBUTTONDOWN;
     }
-    if (isInputBlocked(hwnd) || !enabledChain(hwnd)) {
+    if (inputBlocked(hwnd) || !enabledChain(hwnd)) {
         return false;
     }
     return postMessage(hwnd, msg, wParam, lParam, keys);
@@ -429,21 +410,6 @@ HWND keyboardTarget()
         return state().active;
     }
     return nullptr;
-}
-
-bool inputBlocked(HWND hwnd)
-{
-    return isInputBlocked(hwnd);
-}
-
-bool modalRunning()
-{
-    return modalActive();
-}
-
-std::vector<HWND> windowList()
-{
-    return allWindows();
 }
 
 WindowState queryWindowState(HWND hwnd)
@@ -462,10 +428,10 @@ UINT classStyleOf(HWND hwnd)
 
 void hostCloseRequest(HWND hwnd)
 {
-    if (findWindow(hwnd) == nullptr || isInputBlocked(hwnd) || !enabledChain(hwnd)) {
+    if (findWindow(hwnd) == nullptr || inputBlocked(hwnd) || !enabledChain(hwnd)) {
         return;
     }
-    sendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 namespace detail {
@@ -496,7 +462,21 @@ using vorn::platform::detail::state;
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return sendMessage(hwnd, msg, wParam, lParam);
+    Window* w = findWindow(hwnd);
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (state().sendDepth >= kMaxSendDepth) {
+        // Procedures that keep sending to each other (two focus handlers
+        // passing the focus back and forth) stop here instead of overflowing
+        // the stack.
+        SetLastError(ERROR_STACK_OVERFLOW);
+        return 0;
+    }
+    const WNDPROC proc = w->proc != nullptr ? w->proc : DefWindowProcA;
+    DepthGuard depth;
+    return proc(hwnd, msg, wParam, lParam);
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -576,7 +556,7 @@ BOOL TranslateMessage(const MSG* msg)
     const char c = charForKey(msg->wParam, keys);
     if (c != '\0' && msg->message == WM_KEYDOWN && findWindow(msg->hwnd) != nullptr) {
         // The character comes next, before anything queued after the key.
-        detail::QueuedMessage q;
+        detail::KeyedMessage q;
         q.msg = *msg;
         q.msg.message = WM_CHAR;
         q.msg.wParam = static_cast<WPARAM>(static_cast<unsigned char>(c));
@@ -603,7 +583,7 @@ LRESULT DispatchMessageA(const MSG* msg)
         }
     }
     const unsigned long long paintsBefore = state().beginPaints;
-    const LRESULT r = sendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    const LRESULT r = SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     state().keys = saved;
     if (msg->message == WM_PAINT && state().beginPaints == paintsBefore) {
         // A procedure that answered WM_PAINT without painting would get it

@@ -78,7 +78,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
     }
     // Too small: as much as fits (whole characters), NUL-terminated, and the
     // size of the buffer as the answer.
-    copyTextOut(path, buffer, static_cast<int>(std::min<DWORD>(size, INT_MAX)));
+    copyTextOut(path, buffer, size);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return size;
 }

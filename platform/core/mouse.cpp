@@ -2,6 +2,7 @@
 // capture, the window that took a press, or the one under the mouse), and
 // the capture itself. Child windows that the host draws without a widget of
 // their own get their mouse input through here, in both hosts alike.
+#include "platform/core/basics.h"
 #include "platform/core/state.h"
 
 namespace vorn::platform {
@@ -9,7 +10,7 @@ namespace {
 
 using detail::state;
 
-constexpr WPARAM kButtons = MK_LBUTTON | MK_RBUTTON | 0x0010;  // with the middle one
+constexpr WPARAM kButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
 
 bool isButtonDown(UINT msg)
 {
@@ -31,12 +32,6 @@ POINT carry(HWND from, HWND to, POINT pt)
     ClientToScreen(from, &pt);
     ScreenToClient(to, &pt);
     return pt;
-}
-
-LPARAM pointParam(POINT pt)
-{
-    return MAKELPARAM(static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(pt.x))),
-                      static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(pt.y))));
 }
 
 }  // namespace
@@ -64,8 +59,8 @@ HWND windowAtPoint(HWND root, POINT pt, POINT* local)
         if (hit == nullptr) {
             break;
         }
-        x -= (long long)hit->rect.left + hit->insets.left;
-        y -= (long long)hit->rect.top + hit->insets.top;
+        x -= std::int64_t{hit->rect.left} + hit->insets.left;
+        y -= std::int64_t{hit->rect.top} + hit->insets.top;
         w = hit;
     }
     if (local != nullptr) {
@@ -151,7 +146,7 @@ HWND SetCapture(HWND hwnd)
     }
     s.capture = hwnd;
     if (previous != nullptr && previous != hwnd) {
-        sendMessage(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+        SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     }
     return previous;
 }
@@ -162,7 +157,7 @@ BOOL ReleaseCapture()
     const HWND previous = findWindow(s.capture) != nullptr ? s.capture : nullptr;
     s.capture = nullptr;
     if (previous != nullptr) {
-        sendMessage(previous, WM_CAPTURECHANGED, 0, 0);
+        SendMessageA(previous, WM_CAPTURECHANGED, 0, 0);
     }
     return TRUE;
 }

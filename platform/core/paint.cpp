@@ -1,6 +1,7 @@
 // Invalidation and the painting cycle: InvalidateRect marks, the host (or
 // GetMessage) asks for WM_PAINT, BeginPaint erases and hands out a context
 // over the host's canvas, EndPaint presents it.
+#include "platform/core/basics.h"
 #include "platform/core/state.h"
 
 #include <algorithm>
@@ -8,11 +9,6 @@
 
 namespace vorn::platform {
 namespace {
-
-bool emptyRect(const RECT& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
 
 RECT unite(const RECT& a, const RECT& b)
 {
@@ -128,7 +124,7 @@ bool paintWindow(HWND hwnd)
         // The toolkit shows the window anew: all of it, background included.
         invalidateWindow(hwnd, nullptr, true);
     }
-    sendMessage(hwnd, WM_PAINT, 0, 0);
+    SendMessageA(hwnd, WM_PAINT, 0, 0);
     return true;
 }
 
@@ -156,7 +152,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
     if (hwnd == nullptr) {
         // The whole screen: every window of ours.
-        for (HWND h : allWindows()) {
+        for (HWND h : windowList()) {
             invalidateWindow(h, nullptr, erase != FALSE);
         }
         return TRUE;
@@ -175,7 +171,7 @@ BOOL UpdateWindow(HWND hwnd)
         return FALSE;
     }
     if (w->invalid && !w->painting && IsWindowVisible(hwnd)) {
-        sendMessage(hwnd, WM_PAINT, 0, 0);
+        SendMessageA(hwnd, WM_PAINT, 0, 0);
     }
     return TRUE;
 }
@@ -213,7 +209,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     detail::state().paintCandidates.erase(detail::key(hwnd));
     detail::releaseOutOfView(*w);
     if (erase) {
-        ps->fErase = sendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
+        ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
         if (findWindow(hwnd) == nullptr) {
             // Destroyed while erasing: nothing left to paint.
             detail::releaseDC(hdc, nullptr, nullptr);

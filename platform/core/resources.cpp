@@ -2,6 +2,8 @@
 // and the icon groups.
 #include "platform/resources.h"
 
+#include "platform/core/basics.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -10,24 +12,6 @@
 namespace vorn::platform {
 
 namespace {
-
-char lowerAscii(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool equalNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Each kind keeps its entries in a list of (name, value); the lists are a
 // handful long, and a linear search keeps the case-blind match simple.
@@ -111,7 +95,7 @@ bool ResourceName::matches(const ResourceName& other) const
     if (isId_) {
         return id_ == other.id_;
     }
-    return !name_.empty() && equalNoCase(name_, other.name_);
+    return !name_.empty() && equalsIgnoringCase(name_, other.name_);
 }
 
 std::string ResourceName::toString() const

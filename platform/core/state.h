@@ -16,12 +16,9 @@
 
 namespace vorn::platform::detail {
 
-struct QueuedMessage {
-    MSG msg{};
-    KeyState keys = 0;
-};
-
-struct RetrievedMessage {
+// A message with the key state that went with it (GetKeyState answers from
+// it while the message is handled): queued, then kept once retrieved.
+struct KeyedMessage {
     MSG msg{};
     KeyState keys = 0;
 };
@@ -108,10 +105,10 @@ struct CoreState {
     bool builtinsRegistered = false;
 
     // Queue
-    std::deque<QueuedMessage> queue;
+    std::deque<KeyedMessage> queue;
     bool quitPosted = false;
     int quitCode = 0;
-    std::deque<RetrievedMessage> recent;  // last retrieved, for DispatchMessageA
+    std::deque<KeyedMessage> recent;  // last retrieved, for DispatchMessageA
     // Windows that answered WM_PAINT without painting: painted again only
     // after new input or a new invalidation, so they cannot spin the loop.
     std::unordered_set<std::uintptr_t> paintDeferred;

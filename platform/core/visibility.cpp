@@ -41,7 +41,7 @@ bool applyVisibility(HWND hwnd, bool show)
     if (was == show) {
         return was;
     }
-    sendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    SendMessageA(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     w = findWindow(hwnd);
     if (w == nullptr) {
         return was;
@@ -166,7 +166,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
             }
         }
         notifyWindowChanged(hwnd);
-        sendMessage(hwnd, WM_ENABLE, want ? TRUE : FALSE, 0);
+        SendMessageA(hwnd, WM_ENABLE, want ? TRUE : FALSE, 0);
     }
     return wasDisabled ? TRUE : FALSE;
 }

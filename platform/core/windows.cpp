@@ -59,30 +59,6 @@ Window* windowOrError(HWND hwnd)
     return w;
 }
 
-HWND desktopWindow()
-{
-    detail::CoreState& s = state();
-    if (s.desktop == nullptr) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = desktopProc;
-        wc.lpszClassName = "#32769";
-        registerClassRecord(wc, true);
-        auto w = std::make_unique<Window>();
-        w->hwnd = reinterpret_cast<HWND>(s.nextHandle++);
-        w->cls = findClass("#32769");
-        w->proc = desktopProc;
-        w->rect = RECT{0, 0, 1920, 1080};
-        w->visible = true;
-        w->style = WS_VISIBLE | WS_POPUP;
-        w->created = true;
-        s.desktop = w->hwnd;
-        s.byHandle.insert(key(w->hwnd), w.get());
-        s.windows.emplace(key(w->hwnd), std::move(w));
-    }
-    return s.desktop;
-}
-
 bool isSelfOrDescendant(HWND ancestor, HWND hwnd)
 {
     if (ancestor == nullptr) {
@@ -190,5 +166,24 @@ int GetDlgCtrlID(HWND hwnd)
 
 HWND GetDesktopWindow()
 {
-    return desktopWindow();
+    detail::CoreState& s = state();
+    if (s.desktop == nullptr) {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = desktopProc;
+        wc.lpszClassName = "#32769";
+        registerClassRecord(wc, true);
+        auto w = std::make_unique<Window>();
+        w->hwnd = reinterpret_cast<HWND>(s.nextHandle++);
+        w->cls = findClass("#32769");
+        w->proc = desktopProc;
+        w->rect = RECT{0, 0, 1920, 1080};
+        w->visible = true;
+        w->style = WS_VISIBLE | WS_POPUP;
+        w->created = true;
+        s.desktop = w->hwnd;
+        s.byHandle.insert(key(w->hwnd), w.get());
+        s.windows.emplace(key(w->hwnd), std::move(w));
+    }
+    return s.desktop;
 }

@@ -18,15 +18,15 @@ std::size_t utf8Prefix(std::string_view text, std::size_t maxBytes)
     return n;
 }
 
-int copyTextOut(std::string_view text, char* buffer, int maxCount)
+std::size_t copyTextOut(std::string_view text, char* buffer, std::size_t capacity)
 {
-    if (buffer == nullptr || maxCount <= 0) {
+    if (buffer == nullptr || capacity == 0) {
         return 0;
     }
-    const std::size_t n = utf8Prefix(text, static_cast<std::size_t>(maxCount) - 1);
+    const std::size_t n = utf8Prefix(text, capacity - 1);
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
-    return static_cast<int>(n);
+    return n;
 }
 
 }  // namespace vorn::platform
@@ -45,8 +45,8 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const LRESULT n = sendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
-                                  reinterpret_cast<LPARAM>(buffer));
+    const LRESULT n = SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                   reinterpret_cast<LPARAM>(buffer));
     // Whatever the procedure did, the buffer ends within maxCount.
     if (std::memchr(buffer, '\0', static_cast<std::size_t>(maxCount)) == nullptr) {
         buffer[maxCount - 1] = '\0';
@@ -62,7 +62,7 @@ int GetWindowTextLengthA(HWND hwnd)
     if (windowOrError(hwnd) == nullptr) {
         return 0;
     }
-    return static_cast<int>(sendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
@@ -70,5 +70,5 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text)
     if (windowOrError(hwnd) == nullptr) {
         return FALSE;
     }
-    return sendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
+    return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
 }

@@ -143,7 +143,7 @@ std::vector<HWND> windowsWithMenus()
     return out;
 }
 
-std::vector<HWND> allWindows()
+std::vector<HWND> windowList()
 {
     std::vector<HWND> out;
     out.reserve(state().windows.size());

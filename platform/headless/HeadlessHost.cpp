@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessHost.h"
 
+#include "platform/core/basics.h"
 #include "platform/linesteps.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ public:
         painting_.texts.push_back(
             RecordedText{next(), rect, std::string(text), color, background, opaque, centred});
     }
-    SIZE measureText(std::string_view text) override { return HeadlessHost::fixedMetrics(text); }
+    SIZE measureText(std::string_view text) override { return fixedMetrics(text); }
 
 private:
     int next() { return order_++; }
@@ -81,28 +82,7 @@ LPARAM screenParam(HWND hwnd, int x, int y)
 {
     POINT pt{x, y};
     ClientToScreen(hwnd, &pt);
-    return MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y));
-}
-
-WPARAM mouseKeys(KeyState keys, WPARAM buttons)
-{
-    WPARAM mk = buttons;
-    if ((keys & KEY_SHIFT) != 0) {
-        mk |= MK_SHIFT;
-    }
-    if ((keys & KEY_CONTROL) != 0) {
-        mk |= MK_CONTROL;
-    }
-    if ((keys & KEY_LBUTTON) != 0) {
-        mk |= MK_LBUTTON;
-    }
-    if ((keys & KEY_RBUTTON) != 0) {
-        mk |= MK_RBUTTON;
-    }
-    if ((keys & KEY_MBUTTON) != 0) {
-        mk |= MK_MBUTTON;
-    }
-    return mk;
+    return pointParam(pt);
 }
 
 HWND targetOr(HWND hwnd)
@@ -160,17 +140,6 @@ HeadlessHost::~HeadlessHost()
     }
 }
 
-SIZE HeadlessHost::fixedMetrics(std::string_view text)
-{
-    long chars = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) {
-            ++chars;
-        }
-    }
-    return SIZE{static_cast<LONG>(chars * kCharWidth), kLineHeight};
-}
-
 void HeadlessHost::setMessageBoxResponder(MessageBoxResponder responder)
 {
     boxResponder_ = std::move(responder);
@@ -204,50 +173,47 @@ void HeadlessHost::script(Step step)
 
 bool HeadlessHost::click(HWND hwnd, int x, int y, KeyState keys)
 {
-    const LPARAM lp = MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    const LPARAM lp = pointParam(POINT{x, y});
     const bool down =
-        postInput(hwnd, WM_LBUTTONDOWN, mouseKeys(keys, MK_LBUTTON), lp, keys | KEY_LBUTTON);
-    postInput(hwnd, WM_LBUTTONUP, mouseKeys(keys, 0), lp, keys);
+        postInput(hwnd, WM_LBUTTONDOWN, (mouseKeysOf(keys) | MK_LBUTTON), lp, keys | KEY_LBUTTON);
+    postInput(hwnd, WM_LBUTTONUP, mouseKeysOf(keys), lp, keys);
     return down;
 }
 
 bool HeadlessHost::doubleClick(HWND hwnd, int x, int y, KeyState keys)
 {
-    const LPARAM lp = MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    const LPARAM lp = pointParam(POINT{x, y});
     const bool first = click(hwnd, x, y, keys);
     // The core turns the second press into a plain one for classes without
     // CS_DBLCLKS.
     const bool second =
-        postInput(hwnd, WM_LBUTTONDBLCLK, mouseKeys(keys, MK_LBUTTON), lp, keys | KEY_LBUTTON);
-    postInput(hwnd, WM_LBUTTONUP, mouseKeys(keys, 0), lp, keys);
+        postInput(hwnd, WM_LBUTTONDBLCLK, (mouseKeysOf(keys) | MK_LBUTTON), lp, keys | KEY_LBUTTON);
+    postInput(hwnd, WM_LBUTTONUP, mouseKeysOf(keys), lp, keys);
     return first && second;
 }
 
 bool HeadlessHost::rightClick(HWND hwnd, int x, int y, KeyState keys)
 {
-    const LPARAM lp = MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    const LPARAM lp = pointParam(POINT{x, y});
     const bool down =
-        postInput(hwnd, WM_RBUTTONDOWN, mouseKeys(keys, MK_RBUTTON), lp, keys | KEY_RBUTTON);
-    postInput(hwnd, WM_RBUTTONUP, mouseKeys(keys, 0), lp, keys);
+        postInput(hwnd, WM_RBUTTONDOWN, (mouseKeysOf(keys) | MK_RBUTTON), lp, keys | KEY_RBUTTON);
+    postInput(hwnd, WM_RBUTTONUP, mouseKeysOf(keys), lp, keys);
     return down;
 }
 
 bool HeadlessHost::middleDrag(HWND hwnd, int x0, int y0, int x1, int y1, KeyState keys)
 {
-    const auto at = [](int x, int y) {
-        return MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y));
-    };
-    const bool down = postInput(hwnd, WM_MBUTTONDOWN, mouseKeys(keys, MK_MBUTTON), at(x0, y0),
+    const auto at = [](int x, int y) { return pointParam(POINT{x, y}); };
+    const bool down = postInput(hwnd, WM_MBUTTONDOWN, (mouseKeysOf(keys) | MK_MBUTTON), at(x0, y0),
                                 keys | KEY_MBUTTON);
-    postInput(hwnd, WM_MOUSEMOVE, mouseKeys(keys, MK_MBUTTON), at(x1, y1), keys | KEY_MBUTTON);
-    postInput(hwnd, WM_MBUTTONUP, mouseKeys(keys, 0), at(x1, y1), keys);
+    postInput(hwnd, WM_MOUSEMOVE, (mouseKeysOf(keys) | MK_MBUTTON), at(x1, y1), keys | KEY_MBUTTON);
+    postInput(hwnd, WM_MBUTTONUP, mouseKeysOf(keys), at(x1, y1), keys);
     return down;
 }
 
 bool HeadlessHost::mouseMove(HWND hwnd, int x, int y, KeyState keys)
 {
-    return postInput(hwnd, WM_MOUSEMOVE, mouseKeys(keys, 0),
-                     MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)), keys);
+    return postInput(hwnd, WM_MOUSEMOVE, mouseKeysOf(keys), pointParam(POINT{x, y}), keys);
 }
 
 bool HeadlessHost::key(int virtualKey, KeyState keys, HWND hwnd)
@@ -273,22 +239,19 @@ bool HeadlessHost::wheel(HWND hwnd, int delta, KeyState keys, int x, int y)
         return false;
     }
     const WPARAM wp =
-        MAKEWPARAM(static_cast<unsigned>(mouseKeys(keys, 0)),
+        MAKEWPARAM(static_cast<unsigned>(mouseKeysOf(keys)),
                    static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(delta))));
     return postInput(target, WM_MOUSEWHEEL, wp, screenParam(target, x, y), keys);
 }
 
 HWND HeadlessHost::mouseAt(HWND root, UINT msg, int x, int y, KeyState keys)
 {
-    WPARAM buttons = 0;
     if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
-        buttons = MK_LBUTTON;
         keys |= KEY_LBUTTON;
     } else if (msg == WM_RBUTTONDOWN) {
-        buttons = MK_RBUTTON;
         keys |= KEY_RBUTTON;
     }
-    return hostMouseInput(root, msg, mouseKeys(keys, buttons), POINT{x, y}, keys);
+    return hostMouseInput(root, msg, mouseKeysOf(keys), POINT{x, y}, keys);
 }
 
 HWND HeadlessHost::clickAt(HWND root, int x, int y, KeyState keys)

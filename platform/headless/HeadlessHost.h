@@ -69,9 +69,6 @@ struct ShownBox {
 
 class HeadlessHost : public Host {
 public:
-    static constexpr int kCharWidth = 8;
-    static constexpr int kLineHeight = 16;
-
     using MessageBoxResponder = std::function<int(HWND owner, const std::string& text,
                                                   const std::string& caption, UINT type)>;
     using FileDialogResponder = std::function<FileDialogAnswer(const FileDialogRequest&)>;
@@ -160,10 +157,6 @@ public:
     void beep() override { ++beeps_; }
     // How many MessageBeep calls there were.
     int beeps() const { return beeps_; }
-
-    // Fixed metrics of the recording canvas: 8 pixels a character (UTF-8
-    // characters, not bytes), 16 pixels a line.
-    static SIZE fixedMetrics(std::string_view text);
 
 private:
     friend class RecordingCanvas;

@@ -1,6 +1,8 @@
 #include "platform/qt/QtCanvas.h"
 
+#include "platform/core/basics.h"
 #include "platform/linesteps.h"
+#include "platform/qt/QtConvert.h"
 
 #include <QPolygon>
 #include <QString>
@@ -27,7 +29,7 @@ QColor toQColor(COLORREF color)
 
 SIZE measureWith(const QFontMetrics& metrics, std::string_view text)
 {
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString s = fromUtf8(text);
     return SIZE{metrics.horizontalAdvance(s), metrics.height()};
 }
 
@@ -61,7 +63,7 @@ const QStaticText& TextCache::laidOut(std::string_view text)
 {
     Entry& e = entry(text);
     if (!e.laid) {
-        e.text.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        e.text.setText(fromUtf8(text));
         e.text.setTextFormat(Qt::PlainText);
         e.text.setPerformanceHint(QStaticText::AggressiveCaching);
         e.text.prepare(QTransform(), font_);
@@ -71,16 +73,6 @@ const QStaticText& TextCache::laidOut(std::string_view text)
 }
 
 namespace {
-
-bool emptyRect(const RECT& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-QRect toQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
 
 // Axis-aligned bounds of a line and its pen, far-away ends included.
 bool lineMisses(const QRect& clip, int x0, int y0, int x1, int y1, int width)

@@ -1,6 +1,7 @@
 // Qt's input turned into the layer's: keys and characters, the mouse and
 // the wheel as posted input messages, the layer's focus shown in Qt, the wait
 // for input, and what the user does to a native edit or button.
+#include "platform/core/basics.h"
 #include "platform/core/controls.h"
 #include "platform/core/core.h"
 #include "platform/core/mdi.h"
@@ -42,33 +43,6 @@ KeyState keyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
         k |= KEY_MBUTTON;
     }
     return k;
-}
-
-WPARAM mouseKeysOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
-{
-    WPARAM mk = 0;
-    if (buttons & Qt::LeftButton) {
-        mk |= MK_LBUTTON;
-    }
-    if (buttons & Qt::RightButton) {
-        mk |= MK_RBUTTON;
-    }
-    if (buttons & Qt::MiddleButton) {
-        mk |= MK_MBUTTON;
-    }
-    if (mods & Qt::ShiftModifier) {
-        mk |= MK_SHIFT;
-    }
-    if (mods & Qt::ControlModifier) {
-        mk |= MK_CONTROL;
-    }
-    return mk;
-}
-
-LPARAM pointParam(int x, int y)
-{
-    return MAKELPARAM(static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(x))),
-                      static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(y))));
 }
 
 }  // namespace
@@ -150,7 +124,7 @@ void QtHost::mouseInput(HWND hwnd, QMouseEvent* event, UINT message)
     // The layer names the window under the mouse (a plain child drawn in
     // this widget, or the window itself) and keeps the press's window until
     // the buttons come up.
-    hostMouseInput(hwnd, message, mouseKeysOf(event->modifiers(), event->buttons()),
+    hostMouseInput(hwnd, message, mouseKeysOf(keyStateOf(event->modifiers(), event->buttons())),
                    POINT{p.x(), p.y()}, keyStateOf(event->modifiers(), event->buttons()));
     wake();
 }
@@ -238,11 +212,11 @@ bool QtHost::handleWheel(QWidget* widget, QWheelEvent* event)
         return true;
     }
     const QPoint global = event->globalPosition().toPoint();
-    const WPARAM wp =
-        MAKEWPARAM(static_cast<unsigned>(mouseKeysOf(event->modifiers(), event->buttons())),
-                   static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(delta))));
+    const WPARAM wp = MAKEWPARAM(
+        static_cast<unsigned>(mouseKeysOf(keyStateOf(event->modifiers(), event->buttons()))),
+        static_cast<unsigned>(static_cast<WORD>(static_cast<SHORT>(delta))));
     HandlerScope scope(*this);
-    postInput(target, WM_MOUSEWHEEL, wp, pointParam(global.x(), global.y()),
+    postInput(target, WM_MOUSEWHEEL, wp, pointParam(POINT{global.x(), global.y()}),
               keyStateOf(event->modifiers(), event->buttons()));
     wake();
     return true;

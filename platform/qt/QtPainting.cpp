@@ -1,6 +1,7 @@
 // Painting through the host: the layer's invalidations become paints run
 // soon, parents before children; a window draws into its backing image (or,
 // for a plain child, into a recording), and what it drew is presented.
+#include "platform/core/basics.h"
 #include "platform/core/core.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtHost.h"
@@ -117,11 +118,10 @@ void QtHost::commitDrawing(HWND hwnd, DisplayList&& drawing, const RECT* painted
         return;
     }
     const RECT part = painted != nullptr ? *painted : client;
-    if (part.right <= part.left || part.bottom <= part.top) {
+    if (emptyRect(part)) {
         return;
     }
-    const bool whole = part.left <= client.left && part.top <= client.top &&
-                       part.right >= client.right && part.bottom >= client.bottom;
+    const bool whole = rectContains(part, client);
     if (whole && painted != nullptr) {
         // A painting of all of it: what it drew before is gone.
         m->drawing.clear();

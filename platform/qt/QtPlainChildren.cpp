@@ -224,7 +224,8 @@ private:
         const int x0 = in.left() - area_.left();
         const int x1 = in.right() - area_.left() + 1;  // one past
         for (int y = in.top() - area_.top(); y <= in.bottom() - area_.top(); ++y) {
-            std::uint64_t* row = &bits_[static_cast<std::size_t>(y) * words_];
+            std::uint64_t* row =
+                &bits_[static_cast<std::size_t>(y) * static_cast<std::size_t>(words_)];
             for (int w = x0 / 64; w <= (x1 - 1) / 64; ++w) {
                 const int from = std::max(x0, w * 64) - w * 64;
                 const int to = std::min(x1, w * 64 + 64) - w * 64;

@@ -100,7 +100,7 @@ TEST_F(SegmentWindow, PaintingWritesTheLengthAndFitsTheWindow)
     EXPECT_TRUE(painting.texts[0].opaque);
     EXPECT_EQ(painting.texts[0].background, RGB(255, 255, 255));
     EXPECT_TRUE(painting.lines.empty());  // no focus, no frame
-    const SIZE text = vorn::platform::headless::HeadlessHost::fixedMetrics("-12");
+    const SIZE text = vorn::platform::fixedMetrics("-12");
     EXPECT_EQ(WindowSize(ligne).cx, text.cx + 4);
     EXPECT_EQ(WindowSize(ligne).cy, text.cy + 4);
     EXPECT_GE(host->raisedCount(ligne->hWnd), 1);
@@ -431,8 +431,7 @@ TEST_F(SegmentWindow, DoubleClickExpandsAndMakesActive)
     EXPECT_EQ(GetFocus(), collapsed->hWnd);
     EXPECT_EQ(lacet.GetActive(), collapsed);
     // It grows back to its text at its next painting.
-    EXPECT_EQ(WindowSize(collapsed).cx,
-              vorn::platform::headless::HeadlessHost::fixedMetrics("2").cx + 4);
+    EXPECT_EQ(WindowSize(collapsed).cx, vorn::platform::fixedMetrics("2").cx + 4);
 }
 
 TEST_F(SegmentWindow, FocusOnAnEmptyLoopBuildsTheDefaultLoop)

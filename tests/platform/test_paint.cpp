@@ -237,10 +237,10 @@ TEST_F(Paint, DrawTextMeasuresCentresAndFillsItsBoxWhenOpaque)
         TextOutA(dc, 1, 60, "xy", 2);
     });
     host().pump();
-    EXPECT_EQ(measuredHeight, HeadlessHost::kLineHeight);
+    EXPECT_EQ(measuredHeight, vorn::platform::kFixedLineHeight);
     EXPECT_EQ(measured.left, 2);
-    EXPECT_EQ(measured.right, 2 + 3 * HeadlessHost::kCharWidth);
-    EXPECT_EQ(measured.bottom, 2 + HeadlessHost::kLineHeight);
+    EXPECT_EQ(measured.right, 2 + 3 * vorn::platform::kFixedCharWidth);
+    EXPECT_EQ(measured.bottom, 2 + vorn::platform::kFixedLineHeight);
     EXPECT_EQ(oldText, RGB(0, 0, 0)) << "default text colour";
     EXPECT_EQ(oldMode, OPAQUE) << "default background mode";
     const Painting& p = host().lastPainting(w);
@@ -255,7 +255,7 @@ TEST_F(Paint, DrawTextMeasuresCentresAndFillsItsBoxWhenOpaque)
     const auto& cut = p.texts[1];
     EXPECT_EQ(cut.text, "Carré") << "a byte count of 6 covers the two-byte letter";
     EXPECT_EQ(cut.rect.left, 5);
-    EXPECT_EQ(cut.rect.right, 5 + 5 * HeadlessHost::kCharWidth);
+    EXPECT_EQ(cut.rect.right, 5 + 5 * vorn::platform::kFixedCharWidth);
     EXPECT_EQ(cut.color, RGB(200, 200, 200));
     EXPECT_FALSE(cut.opaque);
     EXPECT_EQ(p.texts[2].text, "Carr") << "half a character is not drawn";

@@ -151,8 +151,7 @@ TEST_F(StatusBar, EachPartWritesInsideItselfAndCutsWithAnEllipsis)
                 if (t.rect.left >= clip.left && t.rect.left < clip.right) {
                     shown[i] = t.text;
                     EXPECT_LE(t.rect.right, clip.right) << t.text;
-                    EXPECT_LE(t.rect.right - t.rect.left,
-                              headless::HeadlessHost::fixedMetrics(t.text).cx);
+                    EXPECT_LE(t.rect.right - t.rect.left, vorn::platform::fixedMetrics(t.text).cx);
                 }
             }
         }
