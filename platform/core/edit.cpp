@@ -46,15 +46,6 @@ std::size_t nextBoundary(const std::string& s, std::size_t pos)
     return pos;
 }
 
-std::size_t snap(const std::string& s, std::size_t pos)
-{
-    pos = std::min(pos, s.size());
-    while (pos > 0 && pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) {
-        --pos;
-    }
-    return pos;
-}
-
 // Replaces the selection with `insert`; false (nothing changed) when the
 // result would break the control's limits.
 bool replaceSelection(HWND hwnd, EditData& d, std::string_view insert)
@@ -260,8 +251,8 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (start < 0) {
                 d->anchor = d->caret;  // -1: no selection, the caret stays
             } else {
-                d->anchor = snap(w->title, static_cast<std::size_t>(start));
-                d->caret = end < 0 ? size : snap(w->title, static_cast<std::size_t>(end));
+                d->anchor = utf8Prefix(w->title, static_cast<std::size_t>(start));
+                d->caret = end < 0 ? size : utf8Prefix(w->title, static_cast<std::size_t>(end));
             }
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
