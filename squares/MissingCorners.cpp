@@ -5,7 +5,6 @@
 #include <bit>
 #include <numeric>
 #include <stdexcept>
-#include <thread>
 
 #include "squares/PointIndex.h"
 #include "squares/SearchThreads.h"
@@ -94,22 +93,6 @@ bool PairDiagonalMayHold(const detail::TileCounts& points, const detail::BlockRa
                       (W{a.minV} - r.maxU) >> 1, (W{a.maxV} - r.minU) >> 1);
 }
 
-// Runs `work(t)` for t = 0 .. count - 1, on count - 1 new threads and this
-// one.
-template <typename Work>
-void OnThreads(unsigned count, const Work& work)
-{
-    std::vector<std::thread> workers;
-    workers.reserve(count - 1);
-    for (unsigned t = 1; t < count; ++t) {
-        workers.emplace_back(work, t);
-    }
-    work(0u);
-    for (std::thread& t : workers) {
-        t.join();
-    }
-}
-
 // Least significant digit first, 11 bits a pass, over the low `bits` bits.
 template <typename Key>
 void RadixSort(std::vector<Key>& keys, unsigned bits)
@@ -156,7 +139,7 @@ void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& ar
         bound[s] = samples[samples.size() * s / stripes];
     }
     std::vector<std::vector<MissingCorner>> found(stripes);
-    OnThreads(stripes, [&](unsigned s) {
+    vorn::RunEach(stripes, [&](unsigned s) {
         std::vector<std::pair<const Key*, const Key*>> runs;  // the stripe's part of each
         for (const std::vector<Key>& k : keys) {
             const Key* first = std::lower_bound(k.data(), k.data() + k.size(), bound[s],
@@ -397,7 +380,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             RadixSort(keys64[self], bits);
         }
     };
-    OnThreads(count, work);
+    vorn::RunEach(count, work);
 
     std::vector<MissingCorner> corners;
     if (counted) {
@@ -407,7 +390,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         const std::uint64_t cells = area.Cells();
         const unsigned stripes = cells >= (std::uint64_t{1} << 18) ? count : 1;
         std::vector<std::vector<MissingCorner>> found(stripes);
-        OnThreads(stripes, [&](unsigned s) {
+        vorn::RunEach(stripes, [&](unsigned s) {
             const std::uint64_t rows0 = area.down * s / stripes;
             const std::uint64_t rows1 = area.down * (s + 1) / stripes;
             for (std::uint64_t cell = rows0 * area.across; cell < rows1 * area.across; ++cell) {

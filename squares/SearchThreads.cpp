@@ -177,4 +177,29 @@ void RunOnThreads(unsigned threads, const std::function<void(bool caller, Thread
     error.Rethrow();
 }
 
+void RunEach(unsigned count, const std::function<void(unsigned part)>& work)
+{
+    ThreadRun run;  // every part runs, whatever another one threw
+    FirstError error;
+    std::vector<std::thread> workers;
+    workers.reserve(count > 0 ? count - 1 : 0);
+    unsigned started = 1;
+    for (; started < count; ++started) {
+        try {
+            workers.emplace_back([&, started] { error.Guard(run, [&] { work(started); }); });
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: this one runs the rest
+        }
+    }
+    for (unsigned part = 0; part < count; ++part) {
+        if (part == 0 || part >= started) {
+            error.Guard(run, [&] { work(part); });
+        }
+    }
+    for (std::thread& t : workers) {
+        t.join();
+    }
+    error.Rethrow();
+}
+
 }  // namespace vorn

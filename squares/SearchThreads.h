@@ -71,4 +71,10 @@ private:
 void RunOnThreads(unsigned threads, const std::function<void(bool caller, ThreadRun& run)>& work,
                   const std::function<bool()>& poll);
 
+// Runs `work(t)` once for each t = 0 .. count - 1, on new threads as far as
+// the system grants them and the rest on this one, for work cut into a
+// fixed number of parts. The first exception thrown by any part is rethrown
+// here once every part has finished.
+void RunEach(unsigned count, const std::function<void(unsigned part)>& work);
+
 }  // namespace vorn
