@@ -1,0 +1,158 @@
+// The threads of a search: every thread's exception (the work's, the
+// progress callback's, while working or while waiting for the others) comes
+// back to the caller once all have stopped, and a stop asked by the progress
+// callback reaches every thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "squares/CarreFunctions.h"
+#include "squares/SearchThreads.h"
+#include "squares/SquareList.h"
+#include "tests/support/CaseName.h"
+
+namespace {
+
+enum class Thrower { Worker, Caller, Poll };
+
+struct ErrorCase {
+    const char* name;
+    unsigned threads;
+    Thrower thrower;
+};
+
+class RunOnThreadsError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(RunOnThreadsError, FirstErrorComesBackAfterEveryThreadStopped)
+{
+    const ErrorCase& c = GetParam();
+    std::atomic<unsigned> running{0};
+    std::atomic<unsigned> ended{0};
+    std::atomic<bool> workerThrew{false};
+    std::atomic<unsigned> sawStop{0};  // the workers that the error stopped
+    const auto work = [&](bool caller, vorn::ThreadRun& run) {
+        ++running;
+        if (caller && c.thrower == Thrower::Caller) {
+            ++ended;
+            throw std::runtime_error("caller");
+        }
+        if (!caller && c.thrower == Thrower::Worker && !workerThrew.exchange(true)) {
+            ++ended;
+            throw std::runtime_error("worker");
+        }
+        // The others go on until the run is stopped (or a generous bound,
+        // so that a fault fails the test instead of hanging it).
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!caller && !run.Stopped() && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::yield();
+        }
+        if (!caller && run.Stopped()) {
+            ++sawStop;
+        }
+        ++ended;
+    };
+    const auto poll = [&]() -> bool {
+        if (c.thrower == Thrower::Poll) {
+            throw std::runtime_error("poll");
+        }
+        return true;
+    };
+    std::string message;
+    try {
+        vorn::RunOnThreads(c.threads, work, poll);
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, c.thrower == Thrower::Worker   ? "worker"
+                       : c.thrower == Thrower::Caller ? "caller"
+                                                      : "poll");
+    EXPECT_EQ(ended.load(), running.load());
+    EXPECT_GE(running.load(), 1u);
+    // Every worker but the one that threw waited for the stop and saw it.
+    const unsigned waiting = running.load() - 1 - (c.thrower == Thrower::Worker ? 1u : 0u);
+    EXPECT_EQ(sawStop.load(), waiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RunOnThreadsError,
+                         ::testing::Values(ErrorCase{"worker", 3, Thrower::Worker},
+                                           ErrorCase{"caller", 3, Thrower::Caller},
+                                           ErrorCase{"callerAlone", 1, Thrower::Caller},
+                                           ErrorCase{"poll", 3, Thrower::Poll}),
+                         vorn::test::CaseName());
+
+TEST(RunOnThreads, PollStopsTheOthers)
+{
+    std::atomic<unsigned> stopped{0};
+    std::atomic<unsigned> polls{0};
+    vorn::RunOnThreads(
+        4,
+        [&](bool caller, vorn::ThreadRun& run) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!caller && !run.Stopped() && std::chrono::steady_clock::now() < limit) {
+                std::this_thread::yield();
+            }
+            stopped += run.Stopped() ? 1u : 0u;
+        },
+        [&] { return ++polls < 3; });
+    EXPECT_EQ(polls.load(), 3u);
+    EXPECT_GE(stopped.load(), 1u);  // the workers saw the stop (the caller left before)
+}
+
+TEST(RunEach, EveryPartRunsAndTheErrorComesBack)
+{
+    std::vector<std::atomic<int>> runs(5);
+    std::string message;
+    try {
+        vorn::RunEach(5, [&](unsigned part) {
+            ++runs[part];
+            if (part == 2) {
+                throw std::runtime_error("part 2");
+            }
+        });
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "part 2");
+    for (std::size_t part = 0; part < runs.size(); ++part) {
+        EXPECT_EQ(runs[part].load(), 1) << "part " << part;
+    }
+}
+
+// A square boundary of 2,000 points: its pairs make many chunks.
+std::vector<CP> Boundary()
+{
+    std::vector<CP> points;
+    std::vector<std::size_t> hits;
+    bool valid = false;
+    ListLatticePoints({500, 500, -500, -500}, points, hits, valid);
+    return points;
+}
+
+TEST(SearchThreads, ProgressErrorStopsTheSearchAndComesBack)
+{
+    const std::vector<CP> points = Boundary();
+    for (unsigned threads : {1u, 3u}) {
+        SearchOptions options;
+        options.threads = threads;
+        options.chunkPairs = 1000;
+        options.method = SearchMethod::Pairs;
+        int calls = 0;
+        options.progress = [&calls](std::size_t, std::size_t) -> bool {
+            if (++calls == 3) {
+                throw std::runtime_error("progress");
+            }
+            return true;
+        };
+        SquareList squares;
+        EXPECT_THROW(MakeSquareList(points, squares, options), std::runtime_error)
+            << "threads " << threads;
+        EXPECT_EQ(calls, 3) << "threads " << threads;
+    }
+}
+
+}  // namespace
