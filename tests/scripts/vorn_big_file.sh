@@ -13,7 +13,7 @@ if [[ ! -x "$vorn" ]]; then
     echo "vorn_big_file: $vorn has not been built" >&2
     exit 1
 fi
-for tool in xvfb-run xdotool od cmp; do
+for tool in Xvfb xdotool od cmp; do
     if ! command -v "$tool" >/dev/null; then
         echo "vorn_big_file: $tool is missing (see scripts/debian-packages.txt)" >&2
         exit 1
@@ -111,7 +111,7 @@ fi
 echo "vorn_big_file: opened after ${opened}, the changed byte saved after $(elapsed)"
 INNER
 
-timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inner.sh"
+timeout 150 "$src/scripts/with-display.sh" -s "-screen 0 1280x1024x24" bash "$work/inner.sh"
 
 # The rest of the file is as it was (the saved loop may end with the
 # segments that close it).
