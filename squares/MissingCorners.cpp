@@ -4,10 +4,12 @@
 #include <atomic>
 #include <bit>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "squares/PointIndex.h"
 #include "squares/SearchThreads.h"
+#include "squares/SegmentSearch.h"
 #include "squares/SquareKernel.h"
 
 namespace detail = vorn::squares_detail;
@@ -17,6 +19,16 @@ namespace {
 // Pairs per thread below which another thread does not pay.
 constexpr std::uint64_t kPairsPerThread = std::uint64_t{1} << 20;
 constexpr unsigned kBlockShift = 6;
+// Measured on the bench's loops (Release, one core): a pair of points
+// costs at least this where the blocks leave the fewest; the runs' geometry
+// up to this per triple of runs (each pair of runs, and the runs that the
+// third corner's box meets), then this per three-corner match.
+constexpr double kNsPerPair = 0.25;
+constexpr double kNsPerRunTriple = 12.0;
+constexpr double kNsPerMatch = 8.0;
+// Pairs of runs per thread below which another thread does not pay.
+constexpr double kRunPairsPerThread = 16384;
+
 constexpr std::size_t kBlock = std::size_t{1} << kBlockShift;
 // Counts per cell, one table a thread, while the tables stay within this
 // (and the cells are not far more than the points, or reading them would
@@ -93,22 +105,46 @@ bool PairDiagonalMayHold(const detail::TileCounts& points, const detail::BlockRa
                       (W{a.minV} - r.maxU) >> 1, (W{a.maxV} - r.minU) >> 1);
 }
 
-// Least significant digit first, 11 bits a pass, over the low `bits` bits.
+// Runs `work(t)` for t = 0 .. count - 1, on count - 1 new threads and this
+// one.
+template <typename Work>
+void OnThreads(unsigned count, const Work& work)
+{
+    std::vector<std::thread> workers;
+    workers.reserve(count - 1);
+    for (unsigned t = 1; t < count; ++t) {
+        workers.emplace_back(work, t);
+    }
+    work(0u);
+    for (std::thread& t : workers) {
+        t.join();
+    }
+}
+
+// Least significant digit first over the low `bits` bits, in as few passes
+// of at most 12 bits as they need (a pass less is worth more than its
+// bigger table).
 template <typename Key>
 void RadixSort(std::vector<Key>& keys, unsigned bits)
 {
-    constexpr unsigned kDigit = 11;
+    if (keys.size() < 2) {
+        return;
+    }
+    const unsigned passes = (bits + 11) / 12;
+    const unsigned digit = passes == 0 ? 0 : (bits + passes - 1) / passes;
     std::vector<Key> other(keys.size());
-    for (unsigned shift = 0; shift < bits; shift += kDigit) {
-        std::vector<std::size_t> start((std::size_t{1} << kDigit) + 1, 0);
+    std::vector<std::size_t> start((std::size_t{1} << digit) + 1);
+    const Key mask = static_cast<Key>((Key{1} << digit) - 1);
+    for (unsigned shift = 0; shift < bits; shift += digit) {
+        std::fill(start.begin(), start.end(), 0);
         for (const Key k : keys) {
-            ++start[((k >> shift) & ((1u << kDigit) - 1)) + 1];
+            ++start[((k >> shift) & mask) + 1];
         }
         for (std::size_t d = 1; d < start.size(); ++d) {
             start[d] += start[d - 1];
         }
         for (const Key k : keys) {
-            other[start[(k >> shift) & ((1u << kDigit) - 1)]++] = k;
+            other[start[(k >> shift) & mask]++] = k;
         }
         keys.swap(other);
     }
@@ -121,6 +157,25 @@ template <typename Key>
 void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& area,
                  const detail::Box& box, unsigned stripes, std::vector<MissingCorner>& corners)
 {
+    const std::vector<Key>* only = nullptr;  // the one thread that found any
+    std::size_t filled = 0;
+    for (const std::vector<Key>& k : keys) {
+        if (!k.empty()) {
+            only = &k;
+            ++filled;
+        }
+    }
+    if (filled <= 1) {
+        for (std::size_t i = 0; only != nullptr && i < only->size();) {
+            std::size_t j = i + 1;
+            while (j < only->size() && (*only)[j] == (*only)[i]) {
+                ++j;
+            }
+            corners.push_back(area.CornerAt((*only)[i], box, j - i));
+            i = j;
+        }
+        return;
+    }
     std::vector<Key> samples;
     std::size_t total = 0;
     for (const std::vector<Key>& k : keys) {
@@ -175,6 +230,240 @@ void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& ar
     }
 }
 
+// By runs: a half-square is three points P, Q, R with R = Q + Turn(P - Q)
+// (a quarter turn counterclockwise about its right angle Q) and its missing
+// corner S = P + Turn(P - Q) not a point. With Q = q0 + s d1 on one run and
+// P = p0 + t d2 on another, R moves by d1 - Turn(d1) with s (never zero
+// across either axis) and by Turn(d2) with t: R on a third run is one line
+// of (s, t), a stretch of one parameter, and S follows it affinely. Each
+// point is on one run only and each half-square has one right angle and one
+// turn from P to R, so each is met once.
+struct CornerStretch {
+    W lo = 0, hi = -1;  // the parameter's range
+    W skip = 0;         // a parameter where P = Q (on one run), if hasSkip
+    bool hasSkip = false;
+    W sx0 = 0, sy0 = 0;  // S at parameter 0 ...
+    W sx1 = 0, sy1 = 0;  // ... and its step
+};
+
+// visit(stretch) for every stretch with Q on run `iq`.
+template <typename Visit>
+void CornerStretches(const std::vector<detail::Run>& runs, const detail::RunIndex& index,
+                     std::size_t iq, const Visit& visit)
+{
+    const detail::Run& rq = runs[iq];
+    const W qx = rq.ox, qy = rq.oy, d1x = rq.dx, d1y = rq.dy;
+    const W fx = d1x + d1y, fy = d1y - d1x;  // d1 - Turn(d1)
+    const W sMax = rq.n - 1;
+    for (std::size_t ip = 0; ip < runs.size(); ++ip) {
+        const detail::Run& rp = runs[ip];
+        const W px = rp.ox, py = rp.oy, d2x = rp.dx, d2y = rp.dy;
+        const W ex = -d2y, ey = d2x;  // Turn(d2)
+        const W tMax = rp.n - 1;
+        // R at s = t = 0, and the box that R sweeps.
+        const W rx = qx - (py - qy), ry = qy + (px - qx);
+        const W minX = rx + std::min<W>(0, sMax * fx) + std::min<W>(0, tMax * ex);
+        const W maxX = rx + std::max<W>(0, sMax * fx) + std::max<W>(0, tMax * ex);
+        const W minY = ry + std::min<W>(0, sMax * fy) + std::min<W>(0, tMax * ey);
+        const W maxY = ry + std::max<W>(0, sMax * fy) + std::max<W>(0, tMax * ey);
+        index.Meeting(minX, maxX, minY, maxY, [&](std::size_t ir) {
+            const detail::Run& rr = runs[ir];
+            const W kx = rx - rr.ox, ky = ry - rr.oy;
+            // Across the run R must be on its line: a0 + as s + at t = 0;
+            // along it, w = b0 + bs s + bt t must be one of its points.
+            W a0, as, at, b0, bs, bt;
+            if (rr.dy == 0) {
+                a0 = ky, as = fy, at = ey;
+                b0 = rr.dx * kx, bs = rr.dx * fx, bt = rr.dx * ex;
+            } else {
+                a0 = kx, as = fx, at = ex;
+                b0 = rr.dy * ky, bs = rr.dy * fy, bt = rr.dy * ey;
+            }
+            // s = s0 + s1 l, t = t0 + t1 l (as and at are 0 or a unit).
+            W s0, s1, t0, t1, lo = 0, hi;
+            if (at != 0) {
+                s0 = 0, s1 = 1, t0 = -at * a0, t1 = -at * as, hi = sMax;
+            } else {
+                s0 = -as * a0, s1 = 0, t0 = 0, t1 = 1, hi = tMax;
+            }
+            if (!detail::Narrow(lo, hi, s0, s1, 0, sMax) ||
+                !detail::Narrow(lo, hi, t0, t1, 0, tMax) ||
+                !detail::Narrow(lo, hi, b0 + bs * s0 + bt * t0, bs * s1 + bt * t1, 0, rr.n - 1)) {
+                return;
+            }
+            CornerStretch st;
+            st.lo = lo;
+            st.hi = hi;
+            if (ip == iq) {
+                // P - Q = (t - s) d1: P = Q where t = s.
+                if (t1 == s1) {
+                    if (t0 == s0) {
+                        return;
+                    }
+                } else if ((s0 - t0) % (t1 - s1) == 0) {
+                    st.skip = (s0 - t0) / (t1 - s1);
+                    st.hasSkip = true;
+                }
+            }
+            // P = P0 + l t1 d2, P - Q = D0 + l D1, S = P + Turn(P - Q).
+            const W p0x = px + t0 * d2x, p0y = py + t0 * d2y;
+            const W dx0 = p0x - (qx + s0 * d1x), dy0 = p0y - (qy + s0 * d1y);
+            const W dx1 = t1 * d2x - s1 * d1x, dy1 = t1 * d2y - s1 * d1y;
+            st.sx0 = p0x - dy0;
+            st.sy0 = p0y + dx0;
+            st.sx1 = t1 * d2x - dy1;
+            st.sy1 = t1 * d2y + dx1;
+            visit(st);
+        });
+    }
+}
+
+// How many three-corner matches the runs give (each half-square, and each
+// square four times), in the time of their geometry alone.
+std::uint64_t CornerMatches(const std::vector<detail::Run>& runs, const detail::RunIndex& index)
+{
+    std::uint64_t count = 0;
+    for (std::size_t iq = 0; iq < runs.size(); ++iq) {
+        CornerStretches(runs, index, iq, [&count](const CornerStretch& st) {
+            count += static_cast<std::uint64_t>(st.hi - st.lo + 1);
+        });
+    }
+    return count;
+}
+
+// The missing corners by runs, those of the distinct points. Whether S is a
+// point is found on the runs too: along a stretch S moves in a straight
+// line, and each run it meets holds it for one parameter or a range of
+// them. Each thread keeps its corners as (row, column) of the area; they are
+// then counted out by row, and each row's few sorted, which costs far less
+// than sorting them all. `expected`: about how many corners, or 0.
+void SegmentCorners(const std::vector<detail::Run>& runs, const detail::RunIndex& index,
+                    const CornerArea& area, const detail::Box& box, unsigned count,
+                    std::uint64_t expected, std::vector<MissingCorner>& corners)
+{
+    std::vector<std::vector<std::uint64_t>> keys(count);
+    std::atomic<std::size_t> next{0};
+    OnThreads(count, [&](unsigned self) {
+        std::vector<std::uint64_t>& mine = keys[self];
+        mine.reserve(static_cast<std::size_t>(expected / count));
+        std::vector<std::pair<W, W>> squares;  // the parameters where S is a point
+        for (;;) {
+            const std::size_t iq = next.fetch_add(1, std::memory_order_relaxed);
+            if (iq >= runs.size()) {
+                break;
+            }
+            CornerStretches(runs, index, iq, [&](const CornerStretch& st) {
+                squares.clear();
+                const W x0 = st.sx0 + st.lo * st.sx1, x1 = st.sx0 + st.hi * st.sx1;
+                const W y0 = st.sy0 + st.lo * st.sy1, y1 = st.sy0 + st.hi * st.sy1;
+                index.Meeting(std::min(x0, x1), std::max(x0, x1), std::min(y0, y1),
+                              std::max(y0, y1), [&](std::size_t is) {
+                                  const detail::Run& r = runs[is];
+                                  W across0, across1, along0, along1;
+                                  if (r.dy == 0) {
+                                      across0 = st.sy0 - r.oy, across1 = st.sy1;
+                                      along0 = r.dx * (st.sx0 - r.ox), along1 = r.dx * st.sx1;
+                                  } else {
+                                      across0 = st.sx0 - r.ox, across1 = st.sx1;
+                                      along0 = r.dy * (st.sy0 - r.oy), along1 = r.dy * st.sy1;
+                                  }
+                                  W a = st.lo, b = st.hi;
+                                  if (across1 == 0) {
+                                      if (across0 != 0) {
+                                          return;
+                                      }
+                                  } else {
+                                      if (across0 % across1 != 0) {
+                                          return;
+                                      }
+                                      a = b = -across0 / across1;
+                                      if (a < st.lo || a > st.hi) {
+                                          return;
+                                      }
+                                  }
+                                  if (detail::Narrow(a, b, along0, along1, 0, r.n - 1)) {
+                                      squares.emplace_back(a, b);
+                                  }
+                              });
+                std::sort(squares.begin(), squares.end());
+                std::size_t k = 0;
+                for (W l = st.lo; l <= st.hi; ++l) {
+                    if (k < squares.size() && l == squares[k].first) {
+                        l = squares[k++].second;  // a square, not a half
+                        continue;
+                    }
+                    if (st.hasSkip && l == st.skip) {
+                        continue;
+                    }
+                    const W x = st.sx0 + l * st.sx1, y = st.sy0 + l * st.sy1;
+                    mine.push_back(static_cast<std::uint64_t>(y - box.minY + area.width) << 32 |
+                                   static_cast<std::uint64_t>(x - box.minX + area.height));
+                }
+            });
+        }
+    });
+    std::size_t total = 0;
+    std::uint64_t low = UINT64_MAX, high = 0;
+    for (const std::vector<std::uint64_t>& k : keys) {
+        total += k.size();
+        for (const std::uint64_t key : k) {
+            low = std::min(low, key >> 32);
+            high = std::max(high, key >> 32);
+        }
+    }
+    if (total == 0) {
+        return;
+    }
+    std::vector<std::size_t> start(static_cast<std::size_t>(high - low) + 2, 0);
+    for (const std::vector<std::uint64_t>& k : keys) {
+        for (const std::uint64_t key : k) {
+            ++start[static_cast<std::size_t>((key >> 32) - low) + 1];
+        }
+    }
+    for (std::size_t r = 1; r < start.size(); ++r) {
+        start[r] += start[r - 1];
+    }
+    std::vector<std::uint32_t> columns(total);
+    {
+        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+        for (const std::vector<std::uint64_t>& k : keys) {
+            for (const std::uint64_t key : k) {
+                columns[fill[static_cast<std::size_t>((key >> 32) - low)]++] =
+                    static_cast<std::uint32_t>(key);
+            }
+        }
+    }
+    std::vector<std::vector<std::uint64_t>>().swap(keys);
+    for (std::size_t r = 0; r + 1 < start.size(); ++r) {
+        std::uint32_t* first = columns.data() + start[r];
+        std::uint32_t* last = columns.data() + start[r + 1];
+        std::sort(first, last);
+        const std::uint64_t row = (low + r) * area.across;
+        while (first != last) {
+            std::uint32_t* same = first + 1;
+            while (same != last && *same == *first) {
+                ++same;
+            }
+            corners.push_back(
+                area.CornerAt(row + *first, box, static_cast<std::uint64_t>(same - first)));
+            first = same;
+        }
+    }
+}
+
+// The pairs of `points` points, taken at their cheapest (where the blocks
+// leave the fewest), and the runs' geometry, on `cores` cores' worth.
+double PairNs(std::size_t points, double cores)
+{
+    const double p = static_cast<double>(points);
+    return kNsPerPair * p * p / 4 / cores;
+}
+double GeometryNs(std::size_t runs, double cores)
+{
+    const double r = static_cast<double>(runs);
+    return kNsPerRunTriple * r * r * r / cores;
+}
+
 }  // namespace
 
 std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points, unsigned threads)
@@ -200,6 +489,33 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     }
     const auto w = static_cast<std::uint32_t>(box.Width());
     const auto h = static_cast<std::uint32_t>(box.Height());
+    const CornerArea area(w, h);
+    const unsigned wanted = options.threads != 0 ? options.threads : vorn::AvailableProcessors();
+    if (options.method != CornerMethod::Pairs) {
+        std::vector<detail::Run> runs = detail::FindRuns(points);
+        // The matches are counted (the geometry once more) only when the
+        // geometry alone costs under a quarter of the pairs, so that counting
+        // never wastes much.
+        const double cores = wanted <= 1 ? 1.0 : 0.8 * wanted;
+        const double pairNs = PairNs(points.size(), cores);
+        const double geometryNs = GeometryNs(runs.size(), cores);
+        const bool forced = options.method == CornerMethod::Segments;
+        if (forced || 4 * geometryNs < pairNs) {
+            runs = detail::DistinctRuns(runs);
+            const detail::RunIndex index(runs);
+            const std::uint64_t matches = forced ? 0 : CornerMatches(runs, index);
+            if (forced ||
+                geometryNs + kNsPerMatch * static_cast<double>(matches) / cores < pairNs) {
+                const double r = static_cast<double>(runs.size());
+                const auto segmentThreads = static_cast<unsigned>(
+                    std::clamp<double>(std::min<double>(wanted, r * r / kRunPairsPerThread + 1), 1,
+                                       vorn::kMaxThreadCount));
+                std::vector<MissingCorner> corners;
+                SegmentCorners(runs, index, area, box, segmentThreads, matches, corners);
+                return corners;
+            }
+        }
+    }
     detail::Bitmap bitmap(box);
     std::vector<std::uint32_t> allX, allY;
     Colour colours[2];
@@ -213,11 +529,13 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         const auto Y = static_cast<std::uint32_t>(p.y - box.minY);
         allX.push_back(X);
         allY.push_back(Y);
-        Colour& c = colours[(X + Y) & 1u];
-        c.X.push_back(X);
-        c.Y.push_back(Y);
     }
     const std::size_t m = allX.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        Colour& c = colours[(allX[i] + allY[i]) & 1u];
+        c.X.push_back(allX[i]);
+        c.Y.push_back(allY[i]);
+    }
 
     // The points per tile, and blocks of consecutive points of a colour
     // (they follow the loop, so their ranges are tight): a block whose
@@ -267,11 +585,9 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             ? pairs
             : static_cast<std::uint64_t>(static_cast<double>(pairs) * static_cast<double>(kept) /
                                          static_cast<double>(judged));
-    unsigned count = options.threads != 0 ? options.threads : vorn::AvailableProcessors();
-    count = static_cast<unsigned>(std::clamp<std::uint64_t>(
-        std::min<std::uint64_t>(count, worth / kPairsPerThread + 1), 1, vorn::kMaxThreadCount));
+    const auto count = static_cast<unsigned>(std::clamp<std::uint64_t>(
+        std::min<std::uint64_t>(wanted, worth / kPairsPerThread + 1), 1, vorn::kMaxThreadCount));
 
-    const CornerArea area(w, h);
     const bool tableFits = area.Cells() * count * sizeof(std::uint32_t) <= kCountBytes;
     const bool counted =
         tableFits && (options.tally == CornerTally::Table ||

@@ -25,11 +25,19 @@ enum class CornerTally {
     Sort,       // the corners of each thread sorted, then merged
 };
 
+// How the half-squares are found; all give the same list.
+enum class CornerMethod {
+    Automatic,  // whichever the loop's shape makes cheaper
+    Pairs,      // each pair of points as a diagonal
+    Segments,   // by runs of the loop's segments: for loops of long segments
+};
+
 struct CornerOptions {
     // As SearchOptions::threads: 0 uses as many of the processors this
     // process may run on as the work pays for.
     unsigned threads = 0;
-    CornerTally tally = CornerTally::Automatic;
+    CornerMethod method = CornerMethod::Automatic;
+    CornerTally tally = CornerTally::Automatic;  // for the pairs
     // The portable loop even where the processor runs the vector one.
     bool portable = false;
 };

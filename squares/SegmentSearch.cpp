@@ -13,33 +13,6 @@ namespace {
 
 using I64 = std::int64_t;
 
-I64 FloorDiv(I64 a, I64 b)
-{
-    const I64 q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
-I64 CeilDiv(I64 a, I64 b)
-{
-    return -FloorDiv(-a, b);
-}
-
-// The s of [lo, hi] for which low <= c0 + c1 s <= high.
-bool Narrow(I64& lo, I64& hi, I64 c0, I64 c1, I64 low, I64 high)
-{
-    if (c1 == 0) {
-        return c0 >= low && c0 <= high;
-    }
-    if (c1 > 0) {
-        lo = std::max(lo, CeilDiv(low - c0, c1));
-        hi = std::min(hi, FloorDiv(high - c0, c1));
-    } else {
-        lo = std::max(lo, CeilDiv(high - c0, c1));
-        hi = std::min(hi, FloorDiv(low - c0, c1));
-    }
-    return lo <= hi;
-}
-
 struct Vec {
     I64 x, y;
 };
@@ -77,53 +50,6 @@ Box Around(std::initializer_list<Vec> corners)
     }
     return b;
 }
-
-// The runs by orientation, each sorted by its fixed coordinate, with their
-// extent along the other axis: the runs that meet a box.
-class RunIndex {
-public:
-    explicit RunIndex(const std::vector<Run>& runs)
-    {
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            const Run& r = runs[i];
-            const I64 far = r.ox + (r.n - 1) * r.dx, farY = r.oy + (r.n - 1) * r.dy;
-            if (r.dy == 0) {
-                horizontal_.push_back({r.oy, std::min(r.ox, far), std::max(r.ox, far), i});
-            } else {
-                vertical_.push_back({r.ox, std::min(r.oy, farY), std::max(r.oy, farY), i});
-            }
-        }
-        const auto byFixed = [](const Entry& a, const Entry& b) { return a.fixed < b.fixed; };
-        std::sort(horizontal_.begin(), horizontal_.end(), byFixed);
-        std::sort(vertical_.begin(), vertical_.end(), byFixed);
-    }
-
-    template <class Visit>
-    void Meeting(const Box& box, Visit&& visit) const
-    {
-        Scan(horizontal_, box.minY, box.maxY, box.minX, box.maxX, visit);
-        Scan(vertical_, box.minX, box.maxX, box.minY, box.maxY, visit);
-    }
-
-private:
-    struct Entry {
-        I64 fixed, from, to;
-        std::size_t run;
-    };
-    template <class Visit>
-    static void Scan(const std::vector<Entry>& entries, I64 lo, I64 hi, I64 from, I64 to,
-                     Visit& visit)
-    {
-        auto it = std::lower_bound(entries.begin(), entries.end(), lo,
-                                   [](const Entry& e, I64 v) { return e.fixed < v; });
-        for (; it != entries.end() && it->fixed <= hi; ++it) {
-            if (it->to >= from && it->from <= to) {
-                visit(it->run);
-            }
-        }
-    }
-    std::vector<Entry> horizontal_, vertical_;
-};
 
 // Positions whose point stands at an earlier position too, as sorted
 // disjoint intervals, and from them the rank of every first position.
@@ -170,6 +96,36 @@ public:
         return p - (it->before + it->hi - it->lo + 1);
     }
     bool Any() const { return !spans_.empty(); }
+
+    // The runs cut where their positions repeat an earlier one.
+    std::vector<Run> Cut(const std::vector<Run>& runs) const
+    {
+        std::vector<Run> pieces;
+        std::size_t k = 0;  // the first span that may reach the run
+        for (const Run& r : runs) {
+            const I64 from = static_cast<I64>(r.first), to = from + r.n - 1;
+            while (k < spans_.size() && spans_[k].hi < from) {
+                ++k;
+            }
+            std::size_t j = k;
+            for (I64 p = from; p <= to;) {
+                if (j < spans_.size() && spans_[j].lo <= p) {
+                    p = spans_[j].hi + 1;
+                    ++j;
+                    continue;
+                }
+                const I64 end = j < spans_.size() ? std::min(to, spans_[j].lo - 1) : to;
+                Run piece = r;
+                piece.ox = r.ox + (p - from) * r.dx;
+                piece.oy = r.oy + (p - from) * r.dy;
+                piece.n = end - p + 1;
+                piece.first = static_cast<std::size_t>(p);
+                pieces.push_back(piece);
+                p = end + 1;
+            }
+        }
+        return pieces;
+    }
 
     // RankAt of every position, in one table (-1 for a repeat).
     std::vector<std::int32_t> Table(std::size_t positions) const
@@ -238,6 +194,27 @@ private:
 
 }  // namespace
 
+RunIndex::RunIndex(const std::vector<Run>& runs)
+{
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& r = runs[i];
+        const std::int64_t far = r.ox + (r.n - 1) * r.dx, farY = r.oy + (r.n - 1) * r.dy;
+        if (r.dy == 0) {
+            horizontal_.push_back({r.oy, std::min(r.ox, far), std::max(r.ox, far), i});
+        } else {
+            vertical_.push_back({r.ox, std::min(r.oy, farY), std::max(r.oy, farY), i});
+        }
+    }
+    const auto byFixed = [](const Entry& a, const Entry& b) { return a.fixed < b.fixed; };
+    std::sort(horizontal_.begin(), horizontal_.end(), byFixed);
+    std::sort(vertical_.begin(), vertical_.end(), byFixed);
+}
+
+std::vector<Run> DistinctRuns(const std::vector<Run>& runs)
+{
+    return Repeats(runs).Cut(runs);
+}
+
 std::vector<Run> FindRuns(const std::vector<CP>& points)
 {
     std::vector<Run> runs;
@@ -295,7 +272,7 @@ bool ForEachStretch(const std::vector<Run>& runs, const RunIndex& index, Visit&&
             const I64 s1 = r1.n - 1, t1 = r2.n - 1;
             const Box cBox =
                 Around({cBase, cBase + s1 * f, cBase + t1 * e, cBase + t1 * e + s1 * f});
-            index.Meeting(cBox, [&](std::size_t i3) {
+            index.Meeting(cBox.minX, cBox.maxX, cBox.minY, cBox.maxY, [&](std::size_t i3) {
                 const Run& r3 = runs[i3];
                 const Vec k = cBase - Vec{r3.ox, r3.oy};
                 // The component across r3 fixes t; the one along it gives w.
@@ -319,7 +296,7 @@ bool ForEachStretch(const std::vector<Run>& runs, const RunIndex& index, Visit&&
                 const Vec d0 = dBase + tau0 * td;
                 const Vec delta = tau1 * td + d1 - Turn(d1);
                 const Box dBox = Around({d0 + lo * delta, d0 + hi * delta});
-                index.Meeting(dBox, [&](std::size_t i4) {
+                index.Meeting(dBox.minX, dBox.maxX, dBox.minY, dBox.maxY, [&](std::size_t i4) {
                     const Run& r4 = runs[i4];
                     // z = zeta0 + zeta1 s along r4, once D is on its line.
                     I64 across0, across1, zeta0, zeta1;

@@ -18,6 +18,7 @@
 // is then sorted into the order of the pair search.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,74 @@ struct Run {
 // The runs of the point array, in position order; together they hold every
 // position once.
 std::vector<Run> FindRuns(const std::vector<CP>& points);
+
+// The runs of FindRuns cut where a position repeats the point of an earlier
+// one: each point of the array is then on one run only, once.
+std::vector<Run> DistinctRuns(const std::vector<Run>& runs);
+
+// The runs by orientation, each sorted by its fixed coordinate, with their
+// extent along the other axis: the runs that meet a box.
+class RunIndex {
+public:
+    explicit RunIndex(const std::vector<Run>& runs);
+
+    // visit(run) for each run with a point in minX..maxX, minY..maxY.
+    template <class Visit>
+    void Meeting(std::int64_t minX, std::int64_t maxX, std::int64_t minY, std::int64_t maxY,
+                 Visit&& visit) const
+    {
+        Scan(horizontal_, minY, maxY, minX, maxX, visit);
+        Scan(vertical_, minX, maxX, minY, maxY, visit);
+    }
+
+private:
+    struct Entry {
+        std::int64_t fixed, from, to;
+        std::size_t run;
+    };
+    template <class Visit>
+    static void Scan(const std::vector<Entry>& entries, std::int64_t lo, std::int64_t hi,
+                     std::int64_t from, std::int64_t to, Visit& visit)
+    {
+        auto it = std::lower_bound(entries.begin(), entries.end(), lo,
+                                   [](const Entry& e, std::int64_t v) { return e.fixed < v; });
+        for (; it != entries.end() && it->fixed <= hi; ++it) {
+            if (it->to >= from && it->from <= to) {
+                visit(it->run);
+            }
+        }
+    }
+    std::vector<Entry> horizontal_, vertical_;
+};
+
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b)
+{
+    return -FloorDiv(-a, b);
+}
+
+// Narrows [lo, hi] to the s for which low <= c0 + c1 s <= high; false when
+// none is left.
+inline bool Narrow(std::int64_t& lo, std::int64_t& hi, std::int64_t c0, std::int64_t c1,
+                   std::int64_t low, std::int64_t high)
+{
+    if (c1 == 0) {
+        return c0 >= low && c0 <= high;
+    }
+    if (c1 > 0) {
+        lo = std::max(lo, CeilDiv(low - c0, c1));
+        hi = std::min(hi, FloorDiv(high - c0, c1));
+    } else {
+        lo = std::max(lo, CeilDiv(high - c0, c1));
+        hi = std::min(hi, FloorDiv(low - c0, c1));
+    }
+    return lo <= hi;
+}
 
 // Whether the search by segments costs less than the pair search on
 // `threads` threads, for a point array of `points` positions cut into `runs`.

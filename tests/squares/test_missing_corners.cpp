@@ -73,18 +73,28 @@ void PrintTo(const Case& c, std::ostream* os)
 
 class MissingCorners : public ::testing::TestWithParam<Case> {};
 
+const CornerMethod kMethods[] = {CornerMethod::Automatic, CornerMethod::Pairs,
+                                 CornerMethod::Segments};
+
 TEST_P(MissingCorners, AreWhatEveryTripleOfPointsGives)
 {
     const std::vector<CP> points = PointsOf(GetParam().lengths);
     const std::map<Key, std::uint64_t> expected = BruteForce(points);
-    for (unsigned threads : {1u, 4u}) {
-        const std::vector<MissingCorner> corners = FindMissingCorners(points, threads);
-        ASSERT_EQ(corners.size(), expected.size()) << threads << " threads";
-        auto it = expected.begin();
-        for (const MissingCorner& c : corners) {
-            EXPECT_EQ((Key{c.y, c.x}), it->first);  // same corners, same order
-            EXPECT_EQ(c.halfSquares, it->second) << "at " << c.x << ' ' << c.y;
-            ++it;
+    for (const CornerMethod method : kMethods) {
+        for (unsigned threads : {1u, 4u}) {
+            CornerOptions options;
+            options.threads = threads;
+            options.method = method;
+            const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
+            const std::string label = "method " + std::to_string(static_cast<int>(method)) + ", " +
+                                      std::to_string(threads) + " threads";
+            ASSERT_EQ(corners.size(), expected.size()) << label;
+            auto it = expected.begin();
+            for (const MissingCorner& c : corners) {
+                EXPECT_EQ((Key{c.y, c.x}), it->first) << label;  // same corners, same order
+                EXPECT_EQ(c.halfSquares, it->second) << label << " at " << c.x << ' ' << c.y;
+                ++it;
+            }
         }
     }
 }
@@ -96,7 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Staircase", {1, 1, 1, 1, 1, 1, -3, -3}}, Case{"OpenChain", {3, 2, -1}},
                       Case{"OneLine", {6}}, Case{"CrossesItself", {4, 2, -2, -4, 2, 3}},
                       Case{"Spiral", {1, 1, -2, -2, 3, 3, -4, -4, 5, 5}},
-                      Case{"NegativeSide", {-4, -3, 2, 1, 2, 2}}),
+                      Case{"NegativeSide", {-4, -3, 2, 1, 2, 2}},
+                      // Long sides, where the runs pay: a big rectangle, a
+                      // long staircase, a comb, and a chain that goes back
+                      // over its own points (a run repeats an earlier one).
+                      Case{"BigRectangle", {40, 25, -40, -25}},
+                      Case{"LongStaircase", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -6, -6}},
+                      Case{"Comb",
+                           {9, 6, -1, -4, -1, 4, -1, -4, -1, 4, -1, -4, -1, 4, -1, -4, -1, -6}},
+                      Case{"BigL", {30, 10, -20, 20, -10, -30}},
+                      Case{"Retraces", {8, 3, -4, -3, 0, 3, 5, -6}},
+                      Case{"OpenZigzag", {5, 5, 5, 5, 5}}),
     vorn::test::CaseName());
 
 TEST(MissingCorners, RandomChainsAgreeWithTheTriples)
@@ -110,13 +130,20 @@ TEST(MissingCorners, RandomChainsAgreeWithTheTriples)
         }
         const std::vector<CP> points = PointsOf(lengths);
         const std::map<Key, std::uint64_t> expected = BruteForce(points);
-        const std::vector<MissingCorner> corners = FindMissingCorners(points, 2);
-        ASSERT_EQ(corners.size(), expected.size()) << "round " << round;
-        auto it = expected.begin();
-        for (const MissingCorner& c : corners) {
-            ASSERT_EQ((Key{c.y, c.x}), it->first) << "round " << round;
-            ASSERT_EQ(c.halfSquares, it->second) << "round " << round;
-            ++it;
+        for (const CornerMethod method : kMethods) {
+            CornerOptions options;
+            options.threads = 2;
+            options.method = method;
+            const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
+            const std::string label = "round " + std::to_string(round) + " method " +
+                                      std::to_string(static_cast<int>(method));
+            ASSERT_EQ(corners.size(), expected.size()) << label;
+            auto it = expected.begin();
+            for (const MissingCorner& c : corners) {
+                ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
+                ASSERT_EQ(c.halfSquares, it->second) << label;
+                ++it;
+            }
         }
     }
 }
@@ -148,8 +175,9 @@ std::map<Key, std::uint64_t> PairReference(const std::vector<CP>& points)
 }
 
 // Closed random walks of a few hundred points, some in a big box and some
-// crowded (both tallies, the vector and the portable loop, one thread and
-// several): the same corners, counts and order as the pairs give.
+// crowded (by the pairs with both tallies, the vector and the portable loop,
+// and by the runs; one thread and several): the same corners, counts and
+// order as the pairs give.
 TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
 {
     std::mt19937 rng(17);
@@ -171,25 +199,36 @@ TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
         lengths.push_back(static_cast<int>(-y));
         const std::vector<CP> points = PointsOf(lengths);
         const std::map<Key, std::uint64_t> expected = PairReference(points);
-        for (const CornerTally tally :
-             {CornerTally::Automatic, CornerTally::Table, CornerTally::Sort}) {
-            for (const bool portable : {false, true}) {
-                for (const unsigned threads : {1u, 3u}) {
-                    CornerOptions options;
-                    options.threads = threads;
-                    options.tally = tally;
-                    options.portable = portable;
-                    const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
-                    const std::string label = "round " + std::to_string(round) + " tally " +
-                                              std::to_string(static_cast<int>(tally)) +
-                                              (portable ? " portable" : " vector") + " threads " +
-                                              std::to_string(threads);
-                    ASSERT_EQ(corners.size(), expected.size()) << label;
-                    auto it = expected.begin();
-                    for (const MissingCorner& c : corners) {
-                        ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
-                        ASSERT_EQ(c.halfSquares, it->second) << label;
-                        ++it;
+        for (const CornerMethod method : {CornerMethod::Pairs, CornerMethod::Segments}) {
+            for (const CornerTally tally :
+                 {CornerTally::Automatic, CornerTally::Table, CornerTally::Sort}) {
+                for (const bool portable : {false, true}) {
+                    // The tallies and the loops are the pairs' own.
+                    if (method == CornerMethod::Segments &&
+                        (tally != CornerTally::Automatic || portable)) {
+                        continue;
+                    }
+                    for (const unsigned threads : {1u, 3u}) {
+                        CornerOptions options;
+                        options.threads = threads;
+                        options.method = method;
+                        options.tally = tally;
+                        options.portable = portable;
+                        const std::vector<MissingCorner> corners =
+                            FindMissingCorners(points, options);
+                        const std::string label = "round " + std::to_string(round) + " method " +
+                                                  std::to_string(static_cast<int>(method)) +
+                                                  " tally " +
+                                                  std::to_string(static_cast<int>(tally)) +
+                                                  (portable ? " portable" : " vector") +
+                                                  " threads " + std::to_string(threads);
+                        ASSERT_EQ(corners.size(), expected.size()) << label;
+                        auto it = expected.begin();
+                        for (const MissingCorner& c : corners) {
+                            ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
+                            ASSERT_EQ(c.halfSquares, it->second) << label;
+                            ++it;
+                        }
                     }
                 }
             }
