@@ -62,12 +62,37 @@ struct CornerArea {
     MissingCorner CornerAt(std::uint64_t cell, const detail::Box& box,
                            std::uint64_t halfSquares) const
     {
+        return CornerAt(cell / across, cell % across, box, halfSquares);
+    }
+    MissingCorner CornerAt(std::uint64_t row, std::uint64_t column, const detail::Box& box,
+                           std::uint64_t halfSquares) const
+    {
         MissingCorner c;
-        c.x = static_cast<std::int64_t>(cell % across) - height + box.minX;
-        c.y = static_cast<std::int64_t>(cell / across) - width + box.minY;
+        c.x = static_cast<std::int64_t>(column) - height + box.minX;
+        c.y = static_cast<std::int64_t>(row) - width + box.minY;
         c.halfSquares = halfSquares;
         return c;
     }
+};
+
+// The corners of cells met in increasing order: a division for each row
+// met, not for each cell (corners come by the hundred thousand).
+class SortedCells {
+public:
+    SortedCells(const CornerArea& area, const detail::Box& box) : area_(area), box_(box) {}
+    MissingCorner CornerAt(std::uint64_t cell, std::uint64_t halfSquares)
+    {
+        if (cell < rowStart_ || cell - rowStart_ >= area_.across) {
+            row_ = cell / area_.across;
+            rowStart_ = row_ * area_.across;
+        }
+        return area_.CornerAt(row_, cell - rowStart_, box_, halfSquares);
+    }
+
+private:
+    const CornerArea& area_;
+    const detail::Box& box_;
+    std::uint64_t row_ = 0, rowStart_ = UINT64_MAX;
 };
 
 // The points of one colour (x + y even, or odd), in the order of their first
@@ -166,12 +191,22 @@ void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& ar
         }
     }
     if (filled <= 1) {
-        for (std::size_t i = 0; only != nullptr && i < only->size();) {
+        if (only == nullptr) {
+            return;
+        }
+        const std::vector<Key>& k = *only;
+        std::size_t distinct = 0;
+        for (std::size_t i = 0; i < k.size(); ++i) {
+            distinct += i == 0 || k[i] != k[i - 1] ? 1 : 0;
+        }
+        corners.reserve(corners.size() + distinct);
+        SortedCells cells(area, box);
+        for (std::size_t i = 0; i < k.size();) {
             std::size_t j = i + 1;
-            while (j < only->size() && (*only)[j] == (*only)[i]) {
+            while (j < k.size() && k[j] == k[i]) {
                 ++j;
             }
-            corners.push_back(area.CornerAt((*only)[i], box, j - i));
+            corners.push_back(cells.CornerAt(k[i], j - i));
             i = j;
         }
         return;
@@ -194,7 +229,8 @@ void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& ar
         bound[s] = samples[samples.size() * s / stripes];
     }
     std::vector<std::vector<MissingCorner>> found(stripes);
-    vorn::RunEach(stripes, [&](unsigned s) {
+    OnThreads(stripes, [&](unsigned s) {
+        SortedCells cells(area, box);
         std::vector<std::pair<const Key*, const Key*>> runs;  // the stripe's part of each
         for (const std::vector<Key>& k : keys) {
             const Key* first = std::lower_bound(k.data(), k.data() + k.size(), bound[s],
@@ -222,7 +258,7 @@ void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& ar
             runs.erase(std::remove_if(runs.begin(), runs.end(),
                                       [](const auto& r) { return r.first == r.second; }),
                        runs.end());
-            found[s].push_back(area.CornerAt(cell, box, n));
+            found[s].push_back(cells.CornerAt(cell, n));
         }
     });
     for (const auto& f : found) {
@@ -438,14 +474,13 @@ void SegmentCorners(const std::vector<detail::Run>& runs, const detail::RunIndex
         std::uint32_t* first = columns.data() + start[r];
         std::uint32_t* last = columns.data() + start[r + 1];
         std::sort(first, last);
-        const std::uint64_t row = (low + r) * area.across;
         while (first != last) {
             std::uint32_t* same = first + 1;
             while (same != last && *same == *first) {
                 ++same;
             }
             corners.push_back(
-                area.CornerAt(row + *first, box, static_cast<std::uint64_t>(same - first)));
+                area.CornerAt(low + r, *first, box, static_cast<std::uint64_t>(same - first)));
             first = same;
         }
     }
@@ -709,13 +744,15 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         vorn::RunEach(stripes, [&](unsigned s) {
             const std::uint64_t rows0 = area.down * s / stripes;
             const std::uint64_t rows1 = area.down * (s + 1) / stripes;
-            for (std::uint64_t cell = rows0 * area.across; cell < rows1 * area.across; ++cell) {
-                std::uint64_t sum = 0;
-                for (const std::vector<std::uint32_t>& t : counts) {
-                    sum += t[cell];
-                }
-                if (sum != 0) {
-                    found[s].push_back(area.CornerAt(cell, box, sum));
+            for (std::uint64_t row = rows0; row < rows1; ++row) {
+                for (std::uint64_t column = 0; column < area.across; ++column) {
+                    std::uint64_t sum = 0;
+                    for (const std::vector<std::uint32_t>& t : counts) {
+                        sum += t[row * area.across + column];
+                    }
+                    if (sum != 0) {
+                        found[s].push_back(area.CornerAt(row, column, box, sum));
+                    }
                 }
             }
         });
