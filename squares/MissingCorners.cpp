@@ -19,6 +19,12 @@ namespace {
 // Pairs per thread below which another thread does not pay.
 constexpr std::uint64_t kPairsPerThread = std::uint64_t{1} << 20;
 constexpr unsigned kBlockShift = 6;
+// Runs of at least this many points are taken a point and a run at a time:
+// two short lookups, where the vector loop would try the run's points one
+// by one (shorter runs cost it less than that). For the threads, a point
+// with a run weighs about this many pairs.
+constexpr std::int64_t kLongRun = 128;
+constexpr std::uint64_t kPairsPerPointAndRun = 32;
 // Measured on the bench's loops (Release, one core): a pair of points
 // costs at least this where the blocks leave the fewest; the runs' geometry
 // up to this per triple of runs (each pair of runs, and the runs that the
@@ -499,6 +505,64 @@ double GeometryNs(std::size_t runs, double cores)
     return kNsPerRunTriple * r * r * r / cores;
 }
 
+// The points by one turned coordinate (a diagonal line of the lattice),
+// each line's points sorted by the other: the points of a stretch of a line.
+class Lines {
+public:
+    // across[i], along[i] below `size`, for the m points.
+    void Build(const std::vector<std::uint32_t>& across, const std::vector<std::uint32_t>& along,
+               std::uint32_t size)
+    {
+        const std::size_t m = across.size();
+        std::vector<std::uint32_t> byAlong(m);
+        {
+            std::vector<std::uint32_t> first(std::size_t{size} + 1, 0);
+            for (const std::uint32_t a : along) {
+                ++first[a + 1];
+            }
+            for (std::size_t i = 1; i < first.size(); ++i) {
+                first[i] += first[i - 1];
+            }
+            for (std::size_t i = 0; i < m; ++i) {
+                byAlong[first[along[i]]++] = static_cast<std::uint32_t>(i);
+            }
+        }
+        start_.assign(std::size_t{size} + 1, 0);
+        for (const std::uint32_t a : across) {
+            ++start_[a + 1];
+        }
+        for (std::size_t i = 1; i < start_.size(); ++i) {
+            start_[i] += start_[i - 1];
+        }
+        along_.resize(m);
+        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (const std::uint32_t i : byAlong) {
+            along_[fill[across[i]]++] = along[i];
+        }
+    }
+    // visit(along) for the points of line `line` with along in lo..hi.
+    template <typename Visit>
+    void Stretch(W line, W lo, W hi, const Visit& visit) const
+    {
+        if (line < 0 || line + 1 >= static_cast<W>(start_.size())) {
+            return;
+        }
+        const std::uint32_t* first = along_.data() + start_[static_cast<std::size_t>(line)];
+        const std::uint32_t* last = along_.data() + start_[static_cast<std::size_t>(line) + 1];
+        if (first == last || hi < 0) {
+            return;
+        }
+        const auto low = static_cast<std::uint32_t>(std::max<W>(lo, 0));
+        for (const std::uint32_t* p = std::lower_bound(first, last, low); p != last && W{*p} <= hi;
+             ++p) {
+            visit(W{*p});
+        }
+    }
+
+private:
+    std::vector<std::uint32_t> start_, along_;
+};
+
 }  // namespace
 
 std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points, unsigned threads)
@@ -566,10 +630,43 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         allY.push_back(Y);
     }
     const std::size_t m = allX.size();
+    // The long runs of the points: the pairs with an end on one are taken
+    // a point and a run at a time, on the diagonal lines that the other
+    // corners follow as the end moves along the run (a few points each).
+    // The pairs of the other points go through the vector loop.
+    std::vector<detail::Run> longRuns;
+    std::vector<std::int32_t> runOf(m, -1);
+    const W turnedSize = W{w} + h - 1;
+    Lines byU, byV;  // the points by U = X - Y + h - 1, and by V = X + Y
+    if (turnedSize <= static_cast<W>(4 * m) + (W{1} << 16)) {
+        std::vector<CP> distinct(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            distinct[i] = CP(static_cast<int>(allX[i]), static_cast<int>(allY[i]));
+        }
+        for (const detail::Run& r : detail::FindRuns(distinct)) {
+            if (r.n >= kLongRun) {
+                for (std::size_t i = r.first; i < r.first + static_cast<std::size_t>(r.n); ++i) {
+                    runOf[i] = static_cast<std::int32_t>(longRuns.size());
+                }
+                longRuns.push_back(r);
+            }
+        }
+    }
+    if (!longRuns.empty()) {
+        std::vector<std::uint32_t> turnedU(m), turnedV(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            turnedU[i] = allX[i] + h - 1 - allY[i];
+            turnedV[i] = allX[i] + allY[i];
+        }
+        byU.Build(turnedU, turnedV, static_cast<std::uint32_t>(turnedSize));
+        byV.Build(turnedV, turnedU, static_cast<std::uint32_t>(turnedSize));
+    }
     for (std::size_t i = 0; i < m; ++i) {
-        Colour& c = colours[(allX[i] + allY[i]) & 1u];
-        c.X.push_back(allX[i]);
-        c.Y.push_back(allY[i]);
+        if (runOf[i] < 0) {
+            Colour& c = colours[(allX[i] + allY[i]) & 1u];
+            c.X.push_back(allX[i]);
+            c.Y.push_back(allY[i]);
+        }
     }
 
     // The points per tile, and blocks of consecutive points of a colour
@@ -616,10 +713,11 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     const detail::MarkFunction mark =
         options.portable ? &detail::MarkPortable : detail::ChooseMarkFunction(colours[0].kernel);
     const std::uint64_t worth =
-        judged == 0
-            ? pairs
-            : static_cast<std::uint64_t>(static_cast<double>(pairs) * static_cast<double>(kept) /
-                                         static_cast<double>(judged));
+        (judged == 0 ? pairs
+                     : static_cast<std::uint64_t>(static_cast<double>(pairs) *
+                                                  static_cast<double>(kept) /
+                                                  static_cast<double>(judged))) +
+        m * longRuns.size() * kPairsPerPointAndRun;
     const auto count = static_cast<unsigned>(std::clamp<std::uint64_t>(
         std::min<std::uint64_t>(wanted, worth / kPairsPerThread + 1), 1, vorn::kMaxThreadCount));
 
@@ -635,10 +733,12 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     std::vector<std::vector<std::uint32_t>> keys32(!counted && narrow ? count : 0);
     std::vector<std::vector<std::uint64_t>> keys64(!counted && !narrow ? count : 0);
 
-    // Work items: the A of colour 0, then those of colour 1; each is paired
-    // with the points of its colour after it.
+    // Work items: the A of colour 0, then those of colour 1, each paired
+    // with the points of its colour after it; then every point with the
+    // long runs.
     std::atomic<std::size_t> next{0};
-    const std::size_t items = colours[0].size + colours[1].size;
+    const std::size_t paired = colours[0].size + colours[1].size;
+    const std::size_t items = paired + (longRuns.empty() ? 0 : m);
     const auto work = [&](unsigned self) {
         constexpr std::size_t kRun = 4096;
         std::uint8_t masks[kRun / 8];
@@ -659,10 +759,85 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         const Colour* listedColour = nullptr;  // the block of A whose list is below
         std::size_t listed = SIZE_MAX;
         std::vector<std::size_t> list;
+        const auto add = [&](std::uint64_t cell) {
+            if (counted) {
+                ++tally[cell];
+            } else if (narrow) {
+                keys32[self].push_back(static_cast<std::uint32_t>(cell));
+            } else {
+                keys64[self].push_back(cell);
+            }
+        };
+        // A point (the other end of the diagonal on the run) at the along
+        // coordinate `along` of the line `line`, by U or by V: when the
+        // square's remaining corner A + B - that point is not a point, it
+        // is missing.
+        const auto found = [&](W xa, W ya, W xb, W yb, W u, W v) {
+            const W x = (u + v) >> 1, y = (v - u) >> 1;
+            const W mx = xa + xb - x, my = ya + yb - y;
+            if (!isPoint(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my))) {
+                add(area.CellOf(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my)));
+            }
+        };
+        const W shift = W{h} - 1;
         for (;;) {
             std::size_t a = next.fetch_add(1, std::memory_order_relaxed);
             if (a >= items) {
                 break;
+            }
+            if (a >= paired) {
+                // Point a with each long run: B = (XB, YB) on it. Turned,
+                // P = (XA - YB, YA + XB) and Q = (XB - YA, XA + YB): along
+                // a horizontal run P keeps its U and Q its V, along a
+                // vertical one P its V and Q its U.
+                const std::size_t i = a - paired;
+                const W xa = allX[i], ya = allY[i];
+                const std::int32_t own = runOf[i];
+                for (std::size_t j = own < 0 ? 0 : static_cast<std::size_t>(own);
+                     j < longRuns.size(); ++j) {
+                    const detail::Run& r = longRuns[j];
+                    // Each pair once: on A's own run only the B after A.
+                    const W ta = j == static_cast<std::size_t>(own)
+                                     ? (r.dy == 0 ? (xa - r.ox) * r.dx : (ya - r.oy) * r.dy)
+                                     : -1;
+                    const W far = r.n - 1;
+                    if (r.dy == 0) {
+                        const W yb = r.oy;
+                        const W x0 = std::min(r.ox, r.ox + far * r.dx);
+                        const W x1 = std::max(r.ox, r.ox + far * r.dx);
+                        const auto after = [&](W xb) { return (xb - r.ox) * r.dx > ta; };
+                        byU.Stretch(xa - yb + shift, ya + x0, ya + x1, [&](W v) {
+                            const W xb = v - ya;
+                            if (after(xb)) {
+                                found(xa, ya, xb, yb, xa - yb, v);
+                            }
+                        });
+                        byV.Stretch(xa + yb, x0 - ya + shift, x1 - ya + shift, [&](W u) {
+                            const W xb = u - shift + ya;
+                            if (after(xb)) {
+                                found(xa, ya, xb, yb, u - shift, xa + yb);
+                            }
+                        });
+                    } else {
+                        const W xb = r.ox;
+                        const W y0 = std::min(r.oy, r.oy + far * r.dy);
+                        const W y1 = std::max(r.oy, r.oy + far * r.dy);
+                        const auto after = [&](W yb) { return (yb - r.oy) * r.dy > ta; };
+                        byV.Stretch(ya + xb, xa - y1 + shift, xa - y0 + shift, [&](W u) {
+                            const W yb = xa - (u - shift);
+                            if (after(yb)) {
+                                found(xa, ya, xb, yb, u - shift, ya + xb);
+                            }
+                        });
+                        byU.Stretch(xb - ya + shift, xa + y0, xa + y1, [&](W v) {
+                            const W yb = v - xa;
+                            if (after(yb)) {
+                                found(xa, ya, xb, yb, xb - ya, v);
+                            }
+                        });
+                    }
+                }
+                continue;
             }
             const Colour& c = a < colours[0].size ? colours[0] : colours[1];
             if (&c == &colours[1]) {
@@ -711,15 +886,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                         const auto py = static_cast<std::int32_t>((vb - ua) >> 1);
                         const auto qx = static_cast<std::int32_t>((ua + vb) >> 1);
                         const auto qy = static_cast<std::int32_t>((va - ub) >> 1);
-                        const std::uint64_t cell =
-                            isPoint(px, py) ? area.CellOf(qx, qy) : area.CellOf(px, py);
-                        if (counted) {
-                            ++tally[cell];
-                        } else if (narrow) {
-                            keys32[self].push_back(static_cast<std::uint32_t>(cell));
-                        } else {
-                            keys64[self].push_back(cell);
-                        }
+                        add(isPoint(px, py) ? area.CellOf(qx, qy) : area.CellOf(px, py));
                     }
                 }
             }

@@ -236,6 +236,56 @@ TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
     }
 }
 
+// Loops with runs long enough to be taken a point and a run at a time (by
+// the pairs), with short ones beside them, closed or open, crossing or going
+// back over themselves: the same corners as the pairs one by one give, by
+// every method and tally.
+TEST(MissingCorners, LongRunsGiveWhatThePairsGive)
+{
+    struct Loop {
+        const char* name;
+        std::vector<int> lengths;
+    };
+    const Loop loops[] = {
+        {"StaircaseWithLongSides",
+         {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,   10,
+          10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, -140, -140}},
+        {"NotchedRectangle", {140, 20, -60, 10, -20, -10, -60, -20}},
+        {"CombWithLongBack", {150, 7, -2, -5, -2, 5, -2, -5, -2, 5, -142, -7}},
+        {"OpenChain", {150, 3, -2, 3, 2, 3}},
+        {"CrossesItself", {150, 20, -20, -40, 140, 40}},
+        {"GoesBackOverItself", {150, 0, -100, 5}},
+        {"Spiral", {130, 130, -132, -132, 134, 134}},
+    };
+    for (const Loop& loop : loops) {
+        const std::vector<CP> points = PointsOf(loop.lengths);
+        const std::map<Key, std::uint64_t> expected = PairReference(points);
+        ASSERT_FALSE(expected.empty()) << loop.name;
+        for (const CornerMethod method : kMethods) {
+            for (const CornerTally tally : {CornerTally::Table, CornerTally::Sort}) {
+                for (const unsigned threads : {1u, 3u}) {
+                    CornerOptions options;
+                    options.threads = threads;
+                    options.method = method;
+                    options.tally = tally;
+                    const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
+                    const std::string label = std::string(loop.name) + " method " +
+                                              std::to_string(static_cast<int>(method)) + " tally " +
+                                              std::to_string(static_cast<int>(tally)) +
+                                              " threads " + std::to_string(threads);
+                    ASSERT_EQ(corners.size(), expected.size()) << label;
+                    auto it = expected.begin();
+                    for (const MissingCorner& c : corners) {
+                        ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
+                        ASSERT_EQ(c.halfSquares, it->second) << label;
+                        ++it;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Inside or outside, against an upward ray across the horizontal steps (the
 // other axis than the one InsideLoop uses) and against known interiors.
 bool InsideByUpwardRay(const std::vector<CP>& points, long long x, long long y)
