@@ -41,6 +41,10 @@ constexpr std::size_t kBlock = std::size_t{1} << kBlockShift;
 // cost more than the half-squares); otherwise the corners are sorted.
 constexpr std::uint64_t kCountBytes = std::uint64_t{256} << 20;
 constexpr std::uint64_t kCellsPerPoint = 64;
+// Or while the cells are at most this many for each half-square, judged
+// from every kSample-th work item.
+constexpr std::uint64_t kCellsPerHalfSquare = 4;
+constexpr std::size_t kSample = 64;
 
 // The cells where a missing corner can lie: a corner of a square whose
 // diagonal joins two points of the box is at most half the box's other side
@@ -203,7 +207,9 @@ void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& ar
         const std::vector<Key>& k = *only;
         std::size_t distinct = 0;
         for (std::size_t i = 0; i < k.size(); ++i) {
-            distinct += i == 0 || k[i] != k[i - 1] ? 1 : 0;
+            if (i == 0 || k[i] != k[i - 1]) {
+                ++distinct;
+            }
         }
         corners.reserve(corners.size() + distinct);
         SortedCells cells(area, box);
@@ -722,16 +728,22 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         std::min<std::uint64_t>(wanted, worth / kPairsPerThread + 1), 1, vorn::kMaxThreadCount));
 
     const bool tableFits = area.Cells() * count * sizeof(std::uint32_t) <= kCountBytes;
-    const bool counted =
-        tableFits && (options.tally == CornerTally::Table ||
-                      (options.tally == CornerTally::Automatic &&
-                       area.Cells() <= kCellsPerPoint * m + (std::uint64_t{1} << 16)));
-    std::vector<std::vector<std::uint32_t>> counts(counted ? count : 0);
+    bool counted = tableFits && (options.tally == CornerTally::Table ||
+                                 (options.tally == CornerTally::Automatic &&
+                                  area.Cells() <= kCellsPerPoint * m + (std::uint64_t{1} << 16)));
+    // Where the cells are many for the points, the tables may still pay:
+    // when the half-squares are many for the cells. Their number is judged
+    // from every kSample-th work item first (that costs a kSample-th of the
+    // work, and tallies nothing).
+    const bool judge = tableFits && !counted && options.tally == CornerTally::Automatic;
+    std::size_t sample = 0;
+    std::atomic<std::uint64_t> sampled{0};
+    std::vector<std::vector<std::uint32_t>> counts;
     // Cells to sort, in 32 bits where the area allows (half the memory and
     // half the sort's traffic).
     const bool narrow = area.Cells() <= (std::uint64_t{1} << 32);
-    std::vector<std::vector<std::uint32_t>> keys32(!counted && narrow ? count : 0);
-    std::vector<std::vector<std::uint64_t>> keys64(!counted && !narrow ? count : 0);
+    std::vector<std::vector<std::uint32_t>> keys32;
+    std::vector<std::vector<std::uint64_t>> keys64;
 
     // Work items: the A of colour 0, then those of colour 1, each paired
     // with the points of its colour after it; then every point with the
@@ -743,10 +755,11 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         constexpr std::size_t kRun = 4096;
         std::uint8_t masks[kRun / 8];
         std::uint32_t* tally = nullptr;
-        if (counted) {
+        if (sample == 0 && counted) {
             counts[self].assign(static_cast<std::size_t>(area.Cells()), 0);
             tally = counts[self].data();
         }
+        std::uint64_t seen = 0;  // while judging
         const std::uint32_t* words = bitmap.Words();
         const auto isPoint = [&](std::int32_t x, std::int32_t y) {
             if (static_cast<std::uint32_t>(x) >= w || static_cast<std::uint32_t>(y) >= h) {
@@ -760,7 +773,9 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         std::size_t listed = SIZE_MAX;
         std::vector<std::size_t> list;
         const auto add = [&](std::uint64_t cell) {
-            if (counted) {
+            if (sample != 0) {
+                ++seen;
+            } else if (counted) {
                 ++tally[cell];
             } else if (narrow) {
                 keys32[self].push_back(static_cast<std::uint32_t>(cell));
@@ -781,7 +796,8 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         };
         const W shift = W{h} - 1;
         for (;;) {
-            std::size_t a = next.fetch_add(1, std::memory_order_relaxed);
+            std::size_t a =
+                next.fetch_add(1, std::memory_order_relaxed) * std::max<std::size_t>(sample, 1);
             if (a >= items) {
                 break;
             }
@@ -891,6 +907,10 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                 }
             }
         }
+        if (sample != 0) {
+            sampled.fetch_add(seen, std::memory_order_relaxed);
+            return;
+        }
         const auto bits = static_cast<unsigned>(std::bit_width(area.Cells()));
         if (!counted && narrow) {
             RadixSort(keys32[self], bits);
@@ -898,7 +918,17 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             RadixSort(keys64[self], bits);
         }
     };
-    vorn::RunEach(count, work);
+    if (judge) {
+        sample = kSample;
+        OnThreads(count, work);
+        counted = area.Cells() <= kCellsPerHalfSquare * sampled.load() * kSample;
+        sample = 0;
+        next = 0;
+    }
+    counts.resize(counted ? count : 0);
+    keys32.resize(!counted && narrow ? count : 0);
+    keys64.resize(!counted && !narrow ? count : 0);
+    OnThreads(count, work);
 
     std::vector<MissingCorner> corners;
     if (counted) {

@@ -286,6 +286,67 @@ TEST(MissingCorners, LongRunsGiveWhatThePairsGive)
     }
 }
 
+// An x-monotone loop whose top and bottom edges are random walks of steps
+// up to maxStep, within limit of the middle, from (0, 0) along the bottom.
+std::vector<int> RaggedLoop(int width, int maxStep, int limit)
+{
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> step(-maxStep, maxStep);
+    std::vector<int> top(static_cast<std::size_t>(width)), bottom(top.size());
+    int t = 10, b = -10;
+    for (std::size_t x = 0; x < top.size(); ++x) {
+        t = std::clamp(t + step(rng), 1, limit);
+        b = std::clamp(b + step(rng), -limit, -1);
+        top[x] = t;
+        bottom[x] = b;
+    }
+    std::vector<int> lengths;
+    for (std::size_t x = 0; x < bottom.size(); ++x) {
+        lengths.push_back(1);
+        lengths.push_back(x + 1 < bottom.size() ? bottom[x + 1] - bottom[x]
+                                                : top.back() - bottom.back());
+    }
+    for (std::size_t x = top.size(); x-- > 0;) {
+        lengths.push_back(-1);
+        lengths.push_back(x > 0 ? top[x - 1] - top[x] : bottom.front() - top.front());
+    }
+    return lengths;
+}
+
+// Loops in boxes big for their points, one rich in half-squares for its
+// box (where the tables pay even so, as a part of the work judges) and one
+// poor in them: every tally gives the list that the sort gives.
+TEST(MissingCorners, EveryTallyOfABigBoxGivesTheSameList)
+{
+    for (const std::vector<int>& lengths : {RaggedLoop(100, 14, 120), RaggedLoop(300, 2, 40)}) {
+        const std::vector<CP> points = PointsOf(lengths);
+        CornerOptions sorted;
+        sorted.method = CornerMethod::Pairs;
+        sorted.tally = CornerTally::Sort;
+        sorted.threads = 1;
+        const std::vector<MissingCorner> expected = FindMissingCorners(points, sorted);
+        ASSERT_GT(expected.size(), 1000u);
+        for (const CornerTally tally : {CornerTally::Automatic, CornerTally::Table}) {
+            for (const unsigned threads : {1u, 3u}) {
+                CornerOptions options;
+                options.method = CornerMethod::Pairs;
+                options.tally = tally;
+                options.threads = threads;
+                const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
+                const std::string label = std::to_string(points.size()) + " points, tally " +
+                                          std::to_string(static_cast<int>(tally)) + ", " +
+                                          std::to_string(threads) + " threads";
+                ASSERT_EQ(corners.size(), expected.size()) << label;
+                for (std::size_t i = 0; i < corners.size(); ++i) {
+                    ASSERT_EQ(corners[i].x, expected[i].x) << label;
+                    ASSERT_EQ(corners[i].y, expected[i].y) << label;
+                    ASSERT_EQ(corners[i].halfSquares, expected[i].halfSquares) << label;
+                }
+            }
+        }
+    }
+}
+
 // Inside or outside, against an upward ray across the horizontal steps (the
 // other axis than the one InsideLoop uses) and against known interiors.
 bool InsideByUpwardRay(const std::vector<CP>& points, long long x, long long y)
