@@ -754,12 +754,20 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     const auto work = [&](unsigned self) {
         constexpr std::size_t kRun = 4096;
         std::uint8_t masks[kRun / 8];
+        // Where this pass puts its half-squares, fixed for the whole pass
+        // (the choice is made once, not at each half-square).
+        const bool judging = sample != 0;
         std::uint32_t* tally = nullptr;
-        if (sample == 0 && counted) {
+        if (!judging && counted) {
             counts[self].assign(static_cast<std::size_t>(area.Cells()), 0);
             tally = counts[self].data();
         }
+        std::vector<std::uint32_t>* const cells32 =
+            !judging && !counted && narrow ? &keys32[self] : nullptr;
+        std::vector<std::uint64_t>* const cells64 =
+            !judging && !counted && !narrow ? &keys64[self] : nullptr;
         std::uint64_t seen = 0;  // while judging
+        const std::size_t stride = judging ? sample : 1;
         const std::uint32_t* words = bitmap.Words();
         const auto isPoint = [&](std::int32_t x, std::int32_t y) {
             if (static_cast<std::uint32_t>(x) >= w || static_cast<std::uint32_t>(y) >= h) {
@@ -772,15 +780,15 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         const Colour* listedColour = nullptr;  // the block of A whose list is below
         std::size_t listed = SIZE_MAX;
         std::vector<std::size_t> list;
-        const auto add = [&](std::uint64_t cell) {
-            if (sample != 0) {
-                ++seen;
-            } else if (counted) {
+        const auto add = [&seen, tally, cells32, cells64](std::uint64_t cell) {
+            if (tally != nullptr) {
                 ++tally[cell];
-            } else if (narrow) {
-                keys32[self].push_back(static_cast<std::uint32_t>(cell));
+            } else if (cells32 != nullptr) {
+                cells32->push_back(static_cast<std::uint32_t>(cell));
+            } else if (cells64 != nullptr) {
+                cells64->push_back(cell);
             } else {
-                keys64[self].push_back(cell);
+                ++seen;
             }
         };
         // A point (the other end of the diagonal on the run) at the along
@@ -796,8 +804,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         };
         const W shift = W{h} - 1;
         for (;;) {
-            std::size_t a =
-                next.fetch_add(1, std::memory_order_relaxed) * std::max<std::size_t>(sample, 1);
+            std::size_t a = next.fetch_add(1, std::memory_order_relaxed) * stride;
             if (a >= items) {
                 break;
             }
@@ -907,7 +914,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                 }
             }
         }
-        if (sample != 0) {
+        if (judging) {
             sampled.fetch_add(seen, std::memory_order_relaxed);
             return;
         }
