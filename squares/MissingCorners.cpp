@@ -719,10 +719,10 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     const detail::MarkFunction mark =
         options.portable ? &detail::MarkPortable : detail::ChooseMarkFunction(colours[0].kernel);
     const std::uint64_t worth =
-        (judged == 0 ? pairs
-                     : static_cast<std::uint64_t>(static_cast<double>(pairs) *
-                                                  static_cast<double>(kept) /
-                                                  static_cast<double>(judged))) +
+        (judged == 0
+             ? pairs
+             : static_cast<std::uint64_t>(static_cast<double>(pairs) * static_cast<double>(kept) /
+                                          static_cast<double>(judged))) +
         m * longRuns.size() * kPairsPerPointAndRun;
     const auto count = static_cast<unsigned>(std::clamp<std::uint64_t>(
         std::min<std::uint64_t>(wanted, worth / kPairsPerThread + 1), 1, vorn::kMaxThreadCount));

@@ -2,7 +2,8 @@
 // corners of a square among the loop's lattice points; when the square's
 // fourth corner is not a point of the loop, that lattice point is a missing
 // corner. Found by the square search's own kernel (its bitmap of the points
-// and its vector loop), so the geometry is the search's.
+// and its vector loop), so the geometry is the search's, or for loops of
+// long segments by its runs, as the search by segments takes them.
 #pragma once
 
 #include <cstddef>
@@ -43,8 +44,9 @@ struct CornerOptions {
 };
 
 // Every missing corner of the point array, once each, ordered by y then x.
-// Each half-square is met once, by the diagonal that joins two of its three
-// points (the other two corners of that square: one a point, one not).
+// Each half-square is met once: by the pairs, from the diagonal that joins
+// two of its three points (the other two corners of that square: one a
+// point, one not); by the runs, from its right angle.
 std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                                               const CornerOptions& options);
 // The same with the automatic choices; threads as in CornerOptions.
