@@ -140,22 +140,6 @@ bool PairDiagonalMayHold(const detail::TileCounts& points, const detail::BlockRa
                       (W{a.minV} - r.maxU) >> 1, (W{a.maxV} - r.minU) >> 1);
 }
 
-// Runs `work(t)` for t = 0 .. count - 1, on count - 1 new threads and this
-// one.
-template <typename Work>
-void OnThreads(unsigned count, const Work& work)
-{
-    std::vector<std::thread> workers;
-    workers.reserve(count - 1);
-    for (unsigned t = 1; t < count; ++t) {
-        workers.emplace_back(work, t);
-    }
-    work(0u);
-    for (std::thread& t : workers) {
-        t.join();
-    }
-}
-
 // Least significant digit first over the low `bits` bits, in as few passes
 // of at most 12 bits as they need (a pass less is worth more than its
 // bigger table).
@@ -241,7 +225,7 @@ void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& ar
         bound[s] = samples[samples.size() * s / stripes];
     }
     std::vector<std::vector<MissingCorner>> found(stripes);
-    OnThreads(stripes, [&](unsigned s) {
+    vorn::RunEach(stripes, [&](unsigned s) {
         SortedCells cells(area, box);
         std::vector<std::pair<const Key*, const Key*>> runs;  // the stripe's part of each
         for (const std::vector<Key>& k : keys) {
@@ -391,7 +375,7 @@ void SegmentCorners(const std::vector<detail::Run>& runs, const detail::RunIndex
 {
     std::vector<std::vector<std::uint64_t>> keys(count);
     std::atomic<std::size_t> next{0};
-    OnThreads(count, [&](unsigned self) {
+    vorn::RunEach(count, [&](unsigned self) {
         std::vector<std::uint64_t>& mine = keys[self];
         mine.reserve(static_cast<std::size_t>(expected / count));
         std::vector<std::pair<W, W>> squares;  // the parameters where S is a point
@@ -927,7 +911,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     };
     if (judge) {
         sample = kSample;
-        OnThreads(count, work);
+        vorn::RunEach(count, work);
         counted = area.Cells() <= kCellsPerHalfSquare * sampled.load() * kSample;
         sample = 0;
         next = 0;
@@ -935,7 +919,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     counts.resize(counted ? count : 0);
     keys32.resize(!counted && narrow ? count : 0);
     keys64.resize(!counted && !narrow ? count : 0);
-    OnThreads(count, work);
+    vorn::RunEach(count, work);
 
     std::vector<MissingCorner> corners;
     if (counted) {
