@@ -83,7 +83,7 @@ HWND firstTabStop(const DialogData& d)
     return nullptr;
 }
 
-void moveFocus(HWND dialog, const DialogData& d, bool backwards)
+void moveFocus(const DialogData& d, bool backwards)
 {
     std::vector<HWND> stops;
     for (HWND h : d.controls) {
@@ -109,7 +109,6 @@ void moveFocus(HWND dialog, const DialogData& d, bool backwards)
     } else {
         next = (at + 1) % stops.size();
     }
-    (void)dialog;
     focusControl(stops[next]);
 }
 
@@ -137,7 +136,7 @@ bool dialogKey(HWND dialog, MSG& m)
     const ControlKind kind = controlKind(m.hwnd);
     switch (m.wParam) {
         case VK_TAB:
-            moveFocus(dialog, *data, (currentKeyState() & KEY_SHIFT) != 0);
+            moveFocus(*data, (currentKeyState() & KEY_SHIFT) != 0);
             return true;
         case VK_ESCAPE:
             if (kind == ControlKind::Edit) {

@@ -666,8 +666,8 @@ BOOL DestroyMenu(HMENU menu)
         }
     }
     // A destroyed sub-menu also leaves the items that opened it.
-    for (auto& [key, rec] : table().menus) {
-        (void)key;
+    for (auto& entry : table().menus) {
+        auto& rec = entry.second;
         for (MenuEntry& e : rec->items) {
             if (e.sub == menu) {
                 e.sub = nullptr;

@@ -73,7 +73,7 @@ RECT statusTextRect(LONG left, LONG right, const RECT& bar, bool grip)
     return tr;
 }
 
-void paint(HWND hwnd, const StatusData& d)
+void paint(HWND hwnd)
 {
     PAINTSTRUCT ps{};
     HDC hdc = BeginPaint(hwnd, &ps);
@@ -117,7 +117,6 @@ void paint(HWND hwnd, const StatusData& d)
         SelectObject(hdc, old);
         DeleteObject(pen);
     }
-    (void)d;
     EndPaint(hwnd, &ps);
 }
 
@@ -199,7 +198,7 @@ LRESULT CALLBACK statusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return static_cast<LRESULT>(MAKELPARAM(static_cast<unsigned>(p.text.size()), p.type));
         }
         case WM_PAINT:
-            paint(hwnd, *d);
+            paint(hwnd);
             return 0;
         default:
             return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -241,7 +241,7 @@ TEST_F(Mdi, WindowListFollowsDocumentsTitlesAndChoices)
 
 TEST_F(Mdi, SetMenuSwapsTheBarAndMovesTheWindowList)
 {
-    HWND a = create("A");
+    create("A");  // the window list needs a document to list
     HMENU bar2 = CreateMenu();
     HMENU windows2 = CreatePopupMenu();
     AppendMenuA(bar2, MF_POPUP, reinterpret_cast<UINT_PTR>(windows2), "Windows");
@@ -259,7 +259,6 @@ TEST_F(Mdi, SetMenuSwapsTheBarAndMovesTheWindowList)
     previous = SendMessageA(client, WM_MDISETMENU, reinterpret_cast<WPARAM>(bar), 0);
     EXPECT_EQ(reinterpret_cast<HMENU>(previous), bar2);
     EXPECT_EQ(menuItems(windows2).size(), 2u);
-    (void)a;
 }
 
 TEST_F(Mdi, TilesAndCascadeShareTheClientArea)
@@ -330,7 +329,6 @@ TEST_F(Mdi, NextVisitsEveryDocument)
         visited.push_back(active());
     }
     EXPECT_EQ(visited, (std::vector<HWND>{b, a, c}));
-    (void)a;
 }
 
 TEST_F(Mdi, CtrlF4ClosesAndCtrlF6MovesOn)
