@@ -8,13 +8,12 @@ void HashLookup::SquaresFrom(std::size_t a, std::vector<SquareRanks>& out, Looku
 {
     const Box& box = points_.Bounds();
     const OccupiedTiles& tiles = *points_.Tiles();
-    const std::int64_t* px = points_.X().data();
-    const std::int64_t* py = points_.Y().data();
-    const std::int64_t ax = px[a], ay = py[a];
+    const CP* byRank = points_.ByRank().data();
+    const std::int64_t ax = byRank[a].x, ay = byRank[a].y;
     const std::size_t m = points_.Size();
     const auto ra = static_cast<std::int32_t>(a);
     for (std::size_t b = a + 1; b < m; ++b) {
-        const std::int64_t bx = px[b], by = py[b];
+        const std::int64_t bx = byRank[b].x, by = byRank[b].y;
         const std::int64_t cx = bx - (by - ay), cy = by + (bx - ax);
         if (cx < box.minX || cx > box.maxX || cy < box.minY || cy > box.maxY) {
             continue;  // outside the box, so not a point (nor a 32-bit value)

@@ -14,18 +14,11 @@ KernelLookup::KernelLookup(const RankedPoints& points, SearchIndex index) : poin
     const std::size_t m = points.Size();
     offsetX_.assign(m + kPadding, kFarAway);
     offsetY_.assign(m + kPadding, kFarAway);
-    difference_.assign(m + kPadding, kFarAway);
-    sum_.assign(m + kPadding, kFarAway);
+    const std::vector<CP>& byRank = points.ByRank();
     for (std::size_t i = 0; i < m; ++i) {
-        const auto X = static_cast<std::uint32_t>(points.X()[i] - box.minX);
-        const auto Y = static_cast<std::uint32_t>(points.Y()[i] - box.minY);
-        offsetX_[i] = X;
-        offsetY_[i] = Y;
-        difference_[i] = X - Y;
-        sum_[i] = X + Y;
+        offsetX_[i] = static_cast<std::uint32_t>(byRank[i].x - box.minX);
+        offsetY_[i] = static_cast<std::uint32_t>(byRank[i].y - box.minY);
     }
-    kernel_.u = difference_.data();
-    kernel_.v = sum_.data();
     kernel_.X = offsetX_.data();
     kernel_.Y = offsetY_.data();
     kernel_.width = static_cast<std::uint32_t>(box.Width());
@@ -162,8 +155,8 @@ void KernelLookup::SquaresFrom(std::size_t a, std::vector<SquareRanks>& out,
                     break;  // the last group reaches into the next run
                 }
                 // Offsets are true values: the sides are far below 2^31.
-                const auto cxo = static_cast<std::int32_t>(difference_[b] + ya);
-                const auto cyo = static_cast<std::int32_t>(sum_[b] - xa);
+                const auto cxo = static_cast<std::int32_t>(offsetX_[b] - offsetY_[b] + ya);
+                const auto cyo = static_cast<std::int32_t>(offsetX_[b] + offsetY_[b] - xa);
                 const auto dxo = static_cast<std::int32_t>(xa + ya - offsetY_[b]);
                 const auto dyo = static_cast<std::int32_t>(ya - xa + offsetX_[b]);
                 // With the ranks in the vector loop its answer is exact;

@@ -66,9 +66,8 @@ private:
     std::size_t BlockCount() const;
 
     const RankedPoints& points_;
-    // By rank, padded for the vector loop: offsets from the box's corner,
-    // their difference X - Y and their sum X + Y.
-    std::vector<std::uint32_t> offsetX_, offsetY_, difference_, sum_;
+    // By rank, padded for the vector loop: offsets from the box's corner.
+    std::vector<std::uint32_t> offsetX_, offsetY_;
     std::vector<BlockRange> blocks_;
     TileCounts pointsPerTile_;
     KernelData kernel_;

@@ -24,8 +24,7 @@ constexpr std::uint64_t kMaxTiles = std::uint64_t{1} << 26;
 
 }  // namespace
 
-OccupiedTiles::OccupiedTiles(const Box& box, const std::vector<std::int64_t>& x,
-                             const std::vector<std::int64_t>& y)
+OccupiedTiles::OccupiedTiles(const Box& box, const std::vector<CP>& points)
     : minX_(box.minX), minY_(box.minY)
 {
     while (((box.Width() >> shift_) + 1) * ((box.Height() >> shift_) + 1) > kMaxTiles) {
@@ -34,8 +33,8 @@ OccupiedTiles::OccupiedTiles(const Box& box, const std::vector<std::int64_t>& x,
     perRow_ = (box.Width() >> shift_) + 1;
     const std::uint64_t count = perRow_ * ((box.Height() >> shift_) + 1);
     bits_.assign(static_cast<std::size_t>((count + 31) / 32), 0);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const std::uint64_t t = Tile(x[i], y[i]);
+    for (const CP& p : points) {
+        const std::uint64_t t = Tile(p.x, p.y);
         bits_[t >> 5] |= std::uint32_t{1} << (t & 31);
     }
 }
@@ -56,14 +55,19 @@ RankedPoints::RankedPoints(const std::vector<CP>& points, SearchIndex index)
             rankOfCell_.assign(static_cast<std::size_t>(cells), -1);
         }
     }
-    if (rankOfCell_.empty()) {
+    if (bitmap_ && rankOfCell_.empty()) {
+        CountByBitmap(points);
+    } else if (rankOfCell_.empty()) {
         rankOfPoint_.emplace(points.size());
     }
+    std::vector<CP>& table = *table_;
     for (const CP& p : points) {
-        const auto rank = static_cast<std::int32_t>(x_.size());
+        const auto rank = static_cast<std::int32_t>(table.size());
         bool fresh;
-        if (!rankOfCell_.empty()) {
-            std::int32_t& slot = rankOfCell_[static_cast<std::size_t>(bitmap_->Index(p.x, p.y))];
+        if (bitmap_) {
+            const auto i = bitmap_->Index(p.x, p.y);
+            std::int32_t& slot = rankOfCell_.empty() ? rankOfSetCell_->RankOfSetCell(i)
+                                                     : rankOfCell_[static_cast<std::size_t>(i)];
             fresh = slot < 0;
             if (fresh) {
                 slot = rank;
@@ -74,19 +78,38 @@ RankedPoints::RankedPoints(const std::vector<CP>& points, SearchIndex index)
         if (!fresh) {
             continue;
         }
-        if (x_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        if (table.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
             throw std::length_error("MakeSquareList: too many distinct points");
         }
         if (bitmap_) {
             bitmap_->Set(bitmap_->Index(p.x, p.y));
         }
-        x_.push_back(p.x);
-        y_.push_back(p.y);
-        table_->push_back(p);
+        table.push_back(p);
     }
     if (!bitmap_) {
-        tiles_.emplace(box_, x_, y_);
+        tiles_.emplace(box_, table);
     }
+}
+
+// A bitmap without a rank per cell is made first, counting the distinct
+// points, so that the ranks of its set cells and the list's table of points
+// are made at their exact size: grown point by point, a table holds up to
+// twice its room, and more while it moves.
+void RankedPoints::CountByBitmap(const std::vector<CP>& points)
+{
+    std::size_t distinct = 0;
+    for (const CP& p : points) {
+        const std::uint64_t i = bitmap_->Index(p.x, p.y);
+        if (!bitmap_->Test(i)) {
+            bitmap_->Set(i);
+            ++distinct;
+        }
+    }
+    if (distinct > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::length_error("MakeSquareList: too many distinct points");
+    }
+    rankOfSetCell_.emplace(*bitmap_, box_.Cells(), distinct);
+    table_->reserve(distinct);
 }
 
 }  // namespace vorn::squares_detail

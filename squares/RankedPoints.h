@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "squares/BitmapRanks.h"
 #include "squares/CarreFunctions.h"
 #include "squares/PointIndex.h"
 
@@ -19,8 +20,7 @@ namespace vorn::squares_detail {
 // an empty tile and need no look in the hash.
 class OccupiedTiles {
 public:
-    OccupiedTiles(const Box& box, const std::vector<std::int64_t>& x,
-                  const std::vector<std::int64_t>& y);
+    OccupiedTiles(const Box& box, const std::vector<CP>& points);
     // (x, y) inside the box.
     bool Holds(std::int64_t x, std::int64_t y) const
     {
@@ -49,21 +49,27 @@ public:
     // The lookups that `index` asks for, where they fit: a bitmap of the box
     // where it is small enough (DenseBitmapFits), its sides within the
     // vector loop's kMaxSide and the bitmap not refused, then a rank per
-    // cell where the box is small or dense; otherwise the ranks in a hash,
-    // with occupied tiles in front of it.
+    // cell where the box is small or dense, else the ranks of the bitmap's
+    // set cells; otherwise the ranks in a hash, with occupied tiles in front
+    // of it.
     RankedPoints(const std::vector<CP>& points, SearchIndex index);
+    // The ranks of the set cells read the bitmap in place.
+    RankedPoints(const RankedPoints&) = delete;
+    RankedPoints& operator=(const RankedPoints&) = delete;
 
-    std::size_t Size() const { return x_.size(); }
+    std::size_t Size() const { return table_->size(); }
     const Box& Bounds() const { return box_; }
-    // Coordinates by rank.
-    const std::vector<std::int64_t>& X() const { return x_; }
-    const std::vector<std::int64_t>& Y() const { return y_; }
+    // The points by rank: the list's own table, which the lookups read too.
+    const std::vector<CP>& ByRank() const { return *table_; }
 
     // The rank of the point at (x, y), inside the box, or -1 for none.
     std::int32_t RankAt(std::int64_t x, std::int64_t y) const
     {
         if (!rankOfCell_.empty()) {
             return rankOfCell_[static_cast<std::size_t>(bitmap_->Index(x, y))];
+        }
+        if (rankOfSetCell_) {
+            return rankOfSetCell_->Find(bitmap_->Index(x, y));
         }
         return rankOfPoint_->Find(
             PackPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
@@ -81,10 +87,12 @@ public:
     std::shared_ptr<const std::vector<CP>> Table() const { return table_; }
 
 private:
+    void CountByBitmap(const std::vector<CP>& points);
+
     Box box_;
-    std::vector<std::int64_t> x_, y_;
     std::optional<Bitmap> bitmap_;
     std::vector<std::int32_t> rankOfCell_;
+    std::optional<BitmapRanks> rankOfSetCell_;
     std::optional<PointHash> rankOfPoint_;
     std::optional<OccupiedTiles> tiles_;
     std::shared_ptr<std::vector<CP>> table_ = std::make_shared<std::vector<CP>>();

@@ -43,7 +43,7 @@ void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, st
                 mask |= (pHit ^ qHit) << k;
                 continue;
             }
-            const std::uint32_t cx = d.u[b] + ya, cy = d.v[b] - xa;
+            const std::uint32_t cx = d.X[b] - d.Y[b] + ya, cy = d.X[b] + d.Y[b] - xa;
             const std::uint32_t dx = dxBase - d.Y[b], dy = dyBase + d.X[b];
             const std::uint32_t in = (cx < w) & (cy < h) & (dx < w) & (dy < h);
             const std::uint32_t ci = in ? cy * w + cx : 0;
@@ -113,12 +113,10 @@ __attribute__((target("avx2"))) void MarkAvx2(const KernelData& d, std::size_t b
 
     for (std::size_t g = 0; g < groups; ++g) {
         const std::size_t b = begin + 8 * g;
-        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.u + b));
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.v + b));
         const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.X + b));
         const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.Y + b));
-        const __m256i cx = _mm256_add_epi32(u, vya);
-        const __m256i cy = _mm256_sub_epi32(v, vxa);
+        const __m256i cx = _mm256_add_epi32(_mm256_sub_epi32(X, Y), vya);
+        const __m256i cy = _mm256_sub_epi32(_mm256_add_epi32(X, Y), vxa);
         const __m256i dx = _mm256_sub_epi32(vdxb, Y);
         const __m256i dy = _mm256_add_epi32(vdyb, X);
         __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(cx, minus1), _mm256_cmpgt_epi32(vw, cx));

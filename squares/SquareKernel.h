@@ -10,8 +10,10 @@ namespace vorn::squares_detail {
 
 // Per candidate B, by rank, padded with kPadding far-away entries so that a
 // run may be read in whole groups of 8. u = X - Y and v = X + Y, where X, Y
-// are the offsets of B from the box's corner. Width and height are at most
-// kMaxSide, so every offset the loop computes stays far inside int32.
+// are the offsets of B from the box's corner; only the half-squares read u
+// and v, the squares make them from X and Y as they go (two tables fewer:
+// 8 bytes a point). Width and height are at most kMaxSide, so every offset
+// the loop computes stays far inside int32.
 struct KernelData {
     const std::uint32_t* u = nullptr;
     const std::uint32_t* v = nullptr;
