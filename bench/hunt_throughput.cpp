@@ -43,17 +43,17 @@ void Throughput(benchmark::State& state, vorn::hunt::Method method)
     const vorn::test::QuietTrace quiet;
     vorn::hunt::HuntParams params;
     const int segments = static_cast<int>(state.range(0));
-    params.spec.method = method;
-    params.spec.segments = {segments};
-    params.spec.segmentsText = std::to_string(segments);
-    params.spec.keepFewest = 10;
+    params.plan.method = method;
+    params.plan.segments = {segments};
+    params.plan.segmentsText = std::to_string(segments);
+    params.plan.keepFewest = 10;
     params.jobs = state.range(1) == 0 ? Cores() : static_cast<unsigned>(state.range(1));
-    params.spec.loops = LoopsPerWorker(method, segments) * params.jobs;
+    params.plan.loops = LoopsPerWorker(method, segments) * params.jobs;
     std::uint64_t loops = 0;
     const double cpuBefore = WorkerSeconds();
     for (auto _ : state) {
         // Other loops at every iteration, as a longer hunt would draw them.
-        ++params.spec.seed;
+        ++params.plan.seed;
         const vorn::hunt::HuntReport report = vorn::hunt::RunHunt(params);
         benchmark::DoNotOptimize(report.bySegments.front().valid);
         loops += report.bySegments.front().loops;

@@ -39,8 +39,8 @@
 namespace vorn::cli {
 namespace {
 
+using hunt::HuntPlan;
 using hunt::HuntReport;
-using hunt::HuntSpec;
 using hunt::Method;
 
 constexpr unsigned kMaxJobs = 1024;
@@ -153,7 +153,7 @@ std::vector<int> ParseSegments(const std::string& text, Method method)
 
 // The folder for the saved loops, made when missing, and proved writable
 // before the first loop is drawn rather than at the first loop found.
-void PrepareOutDir(const std::string& dir, const HuntSpec& spec)
+void PrepareOutDir(const std::string& dir, const HuntPlan& plan)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -162,8 +162,8 @@ void PrepareOutDir(const std::string& dir, const HuntSpec& spec)
         throw Failure("--out: cannot make the folder " + dir +
                       (ec ? ": " + ec.message() : std::string(": not a folder")));
     }
-    const int widest = *std::max_element(spec.segments.begin(), spec.segments.end());
-    const std::string longest = dir + "/" + hunt::FewestFileName(widest, spec.loops - 1);
+    const int widest = *std::max_element(plan.segments.begin(), plan.segments.end());
+    const std::string longest = dir + "/" + hunt::FewestFileName(widest, plan.loops - 1);
     if (longest.size() >= MAX_PATH) {
         throw BadInput("--out: the path of a loop file in " + dir + " would be too long");
     }
@@ -268,20 +268,20 @@ void AddHuntCommand(CLI::App& app)
 
     cmd->callback([options, seed] {
         hunt::HuntParams params;
-        HuntSpec& spec = params.spec;
-        spec.method = *hunt::MethodNamed(options->method);
-        spec.segmentsText = options->segments;
-        spec.segments = ParseSegments(options->segments, spec.method);
-        spec.loops = ParseCount(options->loops, "--loops", 1);
-        if (!spec.TotalLoops()) {
+        HuntPlan& plan = params.plan;
+        plan.method = *hunt::MethodNamed(options->method);
+        plan.segmentsText = options->segments;
+        plan.segments = ParseSegments(options->segments, plan.method);
+        plan.loops = ParseCount(options->loops, "--loops", 1);
+        if (!plan.TotalLoops()) {
             throw BadInput("--loops: " + options->loops + " loops of " +
-                           std::to_string(spec.segments.size()) +
+                           std::to_string(plan.segments.size()) +
                            " numbers of segments are more than 64 bits can count");
         }
-        spec.keepFewest = options->keepFewest;
-        spec.keepMost = options->keepMost;
-        spec.maxSquares = options->maxSquares;
-        spec.seed =
+        plan.keepFewest = options->keepFewest;
+        plan.keepMost = options->keepMost;
+        plan.maxSquares = options->maxSquares;
+        plan.seed =
             seed->count() > 0 ? options->seed : static_cast<std::uint32_t>(std::time(nullptr));
         const Shard shard = options->shard.empty() ? Shard{} : ParseShard(options->shard);
         params.shard = shard.index;
@@ -292,7 +292,7 @@ void AddHuntCommand(CLI::App& app)
             options->threads != 0 ? options->threads : std::max(1u, processors / params.jobs);
         params.outDir = options->out;
         if (!params.outDir.empty()) {
-            PrepareOutDir(params.outDir, spec);
+            PrepareOutDir(params.outDir, plan);
         }
 
         // Ctrl+C, SIGTERM and --timeout stop the workers; the loops done
@@ -303,7 +303,7 @@ void AddHuntCommand(CLI::App& app)
         const char* stoppedBy = nullptr;
         std::uint64_t first = 0;
         std::uint64_t end = 0;
-        hunt::ShardRange(*spec.TotalLoops(), params.shard, params.shards, first, end);
+        hunt::ShardRange(*plan.TotalLoops(), params.shard, params.shards, first, end);
         ProgressBar bar(end - first, "loops");
         HuntReport report;
         try {

@@ -31,13 +31,13 @@ void SaveRecord(const HuntReport& report, int segments, LoopRecord& record, cons
                 const std::string& dir)
 {
     Lacet lacet;
-    if (!hunt::MakeHuntLoop(lacet, report.spec.method, segments, record.seed)) {
+    if (!hunt::MakeHuntLoop(lacet, report.plan.method, segments, record.seed)) {
         throw Failure("cannot draw loop " + std::to_string(record.index) + " of " +
                       std::to_string(segments) + " segments again");
     }
     vorn::SearchSettings search = vorn::GetSearchSettings();
-    if (report.spec.maxSquares != 0) {
-        search.maxSquares = report.spec.maxSquares;
+    if (report.plan.maxSquares != 0) {
+        search.maxSquares = report.plan.maxSquares;
     }
     lacet.UpDateLacet(search);
     if (!lacet.Valide || lacet.SearchStopped || lacet.ListCarre.size() != record.squares) {
@@ -70,7 +70,7 @@ void SaveRecords(HuntReport& report, const std::string& dir)
         for (LoopRecord& r : s.most) {
             SaveRecord(report, s.segments, r, hunt::MostFileName(s.segments, r.index), dir);
         }
-        if (s.bestRatio && report.spec.keepFewest + report.spec.keepMost > 0) {
+        if (s.bestRatio && report.plan.keepFewest + report.plan.keepMost > 0) {
             SaveRecord(report, s.segments, *s.bestRatio,
                        hunt::RatioFileName(s.segments, s.bestRatio->index), dir);
         }

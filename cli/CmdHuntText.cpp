@@ -34,8 +34,8 @@ std::string Records(const std::vector<hunt::LoopRecord>& list)
 void PrintHuntText(std::ostream& out, const hunt::HuntReport& r)
 {
     for (const hunt::SegmentsReport& s : r.bySegments) {
-        out << "segments=" << s.segments << " method=" << hunt::MethodName(r.spec.method)
-            << " seed=" << r.spec.seed << " shard=" << r.shard << '/' << r.shards
+        out << "segments=" << s.segments << " method=" << hunt::MethodName(r.plan.method)
+            << " seed=" << r.plan.seed << " shard=" << r.shard << '/' << r.shards
             << " first=" << r.first << " end=" << r.end << " loops=" << s.loops
             << " closed=" << s.closed << " valid=" << s.valid << " square_free=" << s.squareFree
             << " unsaved=" << s.unsaved << " cut=" << s.cut << " squares_min=" << Optional(s.Min())
@@ -49,10 +49,10 @@ void PrintHuntText(std::ostream& out, const hunt::HuntReport& r)
         if (s.histogram.empty()) {
             out << '-';
         }
-        if (r.spec.keepFewest > 0) {
+        if (r.plan.keepFewest > 0) {
             out << " fewest=" << Records(s.fewest);
         }
-        if (r.spec.keepMost > 0) {
+        if (r.plan.keepMost > 0) {
             out << " most=" << Records(s.most);
         }
         out << " max_ratio=";

@@ -32,8 +32,8 @@ void SetColours()
 
 std::string About(const HuntReport& r)
 {
-    return std::string(MethodName(r.spec.method)) + ", " + std::to_string(r.spec.loops) + " loops" +
-           (r.spec.segments.size() > 1 ? " each" : "") + ", seed " + std::to_string(r.spec.seed) +
+    return std::string(MethodName(r.plan.method)) + ", " + std::to_string(r.plan.loops) + " loops" +
+           (r.plan.segments.size() > 1 ? " each" : "") + ", seed " + std::to_string(r.plan.seed) +
            (r.complete ? "" : ", incomplete");
 }
 

@@ -21,7 +21,7 @@ std::optional<Method> MethodNamed(const std::string& name)
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> HuntSpec::TotalLoops() const
+std::optional<std::uint64_t> HuntPlan::TotalLoops() const
 {
     const auto n = static_cast<std::uint64_t>(segments.size());
     if (n != 0 && loops > UINT64_MAX / n) {
@@ -30,7 +30,7 @@ std::optional<std::uint64_t> HuntSpec::TotalLoops() const
     return n * loops;
 }
 
-bool HuntSpec::SameHunt(const HuntSpec& o) const
+bool HuntPlan::SameHunt(const HuntPlan& o) const
 {
     return method == o.method && seed == o.seed && segments == o.segments && loops == o.loops &&
            keepFewest == o.keepFewest && keepMost == o.keepMost && maxSquares == o.maxSquares;
@@ -142,11 +142,11 @@ std::optional<std::uint64_t> SegmentsReport::Median() const
     return histogram.rbegin()->first;
 }
 
-HuntReport HuntReport::Empty(const HuntSpec& spec)
+HuntReport HuntReport::Empty(const HuntPlan& plan)
 {
     HuntReport r;
-    r.spec = spec;
-    for (int n : spec.segments) {
+    r.plan = plan;
+    for (int n : plan.segments) {
         SegmentsReport s;
         s.segments = n;
         r.bySegments.push_back(std::move(s));
@@ -179,10 +179,10 @@ void AddInto(HuntReport& into, const HuntReport& part)
             a.histogram[squares] += count;
         }
         for (const LoopRecord& r : b.fewest) {
-            KeepBest(a.fewest, r, into.spec.keepFewest, FewerSquares);
+            KeepBest(a.fewest, r, into.plan.keepFewest, FewerSquares);
         }
         for (const LoopRecord& r : b.most) {
-            KeepBest(a.most, r, into.spec.keepMost, MoreSquares);
+            KeepBest(a.most, r, into.plan.keepMost, MoreSquares);
         }
         if (b.bestRatio && (!a.bestRatio || HigherRatio(*b.bestRatio, *a.bestRatio))) {
             a.bestRatio = b.bestRatio;
@@ -194,9 +194,9 @@ void AddInto(HuntReport& into, const HuntReport& part)
     }
 }
 
-HuntLoop HuntLoopAt(const HuntSpec& spec, std::uint64_t k)
+HuntLoop HuntLoopAt(const HuntPlan& plan, std::uint64_t k)
 {
-    const auto n = static_cast<std::uint64_t>(spec.segments.size());
+    const auto n = static_cast<std::uint64_t>(plan.segments.size());
     return HuntLoop{static_cast<std::size_t>(k % n), k / n};
 }
 
@@ -311,14 +311,14 @@ nlohmann::ordered_json ToJson(const HuntReport& r)
 {
     Json j;
     Json hunt;
-    hunt["method"] = MethodName(r.spec.method);
-    hunt["seed"] = r.spec.seed;
-    hunt["segments"] = r.spec.segmentsText;
-    hunt["segment_counts"] = r.spec.segments;
-    hunt["loops"] = r.spec.loops;
-    hunt["keep_fewest"] = r.spec.keepFewest;
-    hunt["keep_most"] = r.spec.keepMost;
-    hunt["max_squares"] = r.spec.maxSquares == 0 ? Json(nullptr) : Json(r.spec.maxSquares);
+    hunt["method"] = MethodName(r.plan.method);
+    hunt["seed"] = r.plan.seed;
+    hunt["segments"] = r.plan.segmentsText;
+    hunt["segment_counts"] = r.plan.segments;
+    hunt["loops"] = r.plan.loops;
+    hunt["keep_fewest"] = r.plan.keepFewest;
+    hunt["keep_most"] = r.plan.keepMost;
+    hunt["max_squares"] = r.plan.maxSquares == 0 ? Json(nullptr) : Json(r.plan.maxSquares);
     j["hunt"] = std::move(hunt);
     j["shard"] = {r.shard, r.shards};
     j["first"] = r.first;
@@ -374,13 +374,13 @@ HuntReport FromJson(const nlohmann::json& j)
     if (!method) {
         Bad("\"method\" is neither walk nor polyomino");
     }
-    r.spec.method = *method;
+    r.plan.method = *method;
     const std::uint64_t seed = Count(hunt, "seed");
     if (seed > UINT32_MAX) {
         Bad("\"seed\" is above 4294967295");
     }
-    r.spec.seed = static_cast<std::uint32_t>(seed);
-    r.spec.segmentsText = Text(hunt, "segments");
+    r.plan.seed = static_cast<std::uint32_t>(seed);
+    r.plan.segmentsText = Text(hunt, "segments");
     const nlohmann::json& counts = Field(hunt, "segment_counts");
     if (!counts.is_array() || counts.empty()) {
         Bad("\"segment_counts\" is not a list of numbers of segments");
@@ -390,19 +390,19 @@ HuntReport FromJson(const nlohmann::json& j)
             n.get<std::int64_t>() > INT32_MAX) {
             Bad("\"segment_counts\" holds something that is not a number of segments");
         }
-        r.spec.segments.push_back(n.get<int>());
+        r.plan.segments.push_back(n.get<int>());
     }
-    r.spec.loops = Count(hunt, "loops");
+    r.plan.loops = Count(hunt, "loops");
     const std::uint64_t fewest = Count(hunt, "keep_fewest");
     const std::uint64_t most = Count(hunt, "keep_most");
     if (fewest > UINT32_MAX || most > UINT32_MAX) {
         Bad("\"keep_fewest\" or \"keep_most\" is too big");
     }
-    r.spec.keepFewest = static_cast<unsigned>(fewest);
-    r.spec.keepMost = static_cast<unsigned>(most);
+    r.plan.keepFewest = static_cast<unsigned>(fewest);
+    r.plan.keepMost = static_cast<unsigned>(most);
     const nlohmann::json& bound = Field(hunt, "max_squares");
-    r.spec.maxSquares = bound.is_null() ? 0 : Count(hunt, "max_squares");
-    if (!r.spec.TotalLoops()) {
+    r.plan.maxSquares = bound.is_null() ? 0 : Count(hunt, "max_squares");
+    if (!r.plan.TotalLoops()) {
         Bad("more loops than 64 bits can count");
     }
 
@@ -419,7 +419,7 @@ HuntReport FromJson(const nlohmann::json& j)
     r.end = Count(j, "end");
     std::uint64_t first = 0;
     std::uint64_t end = 0;
-    ShardRange(*r.spec.TotalLoops(), r.shard, r.shards, first, end);
+    ShardRange(*r.plan.TotalLoops(), r.shard, r.shards, first, end);
     if (first != r.first || end != r.end) {
         Bad("\"first\" and \"end\" are not the range of its shard");
     }
@@ -434,14 +434,14 @@ HuntReport FromJson(const nlohmann::json& j)
     }
 
     const nlohmann::json& list = Field(j, "by_segments");
-    if (!list.is_array() || list.size() != r.spec.segments.size()) {
+    if (!list.is_array() || list.size() != r.plan.segments.size()) {
         Bad("\"by_segments\" does not have one entry for each number of segments");
     }
     for (std::size_t k = 0; k < list.size(); ++k) {
         const nlohmann::json& n = list[k];
         SegmentsReport s;
         s.segments = static_cast<int>(Count(n, "segments"));
-        if (s.segments != r.spec.segments[k]) {
+        if (s.segments != r.plan.segments[k]) {
             Bad("\"by_segments\" is not in the order of \"segment_counts\"");
         }
         s.loops = Count(n, "loops");
@@ -460,8 +460,8 @@ HuntReport FromJson(const nlohmann::json& j)
             }
             s.histogram[bin[0].get<std::uint64_t>()] += bin[1].get<std::uint64_t>();
         }
-        s.fewest = RecordsFrom(n, "fewest", r.spec.keepFewest, FewerSquares);
-        s.most = RecordsFrom(n, "most", r.spec.keepMost, MoreSquares);
+        s.fewest = RecordsFrom(n, "fewest", r.plan.keepFewest, FewerSquares);
+        s.most = RecordsFrom(n, "most", r.plan.keepMost, MoreSquares);
         const nlohmann::json& ratio = Field(n, "max_ratio");
         if (!ratio.is_null()) {
             s.bestRatio = RecordFrom(ratio);
@@ -493,7 +493,7 @@ HuntReport MergeShards(const std::vector<HuntReport>& reports,
     std::map<std::uint64_t, std::size_t> seen;
     for (std::size_t k = 0; k < reports.size(); ++k) {
         const HuntReport& r = reports[k];
-        if (!r.spec.SameHunt(head.spec)) {
+        if (!r.plan.SameHunt(head.plan)) {
             throw ReportError(name(k) + " is of another hunt than " + name(0) +
                               " (seed, method, segments, loops, kept records or bound on "
                               "squares differ)");
@@ -520,9 +520,9 @@ HuntReport MergeShards(const std::vector<HuntReport>& reports,
         throw ReportError(std::to_string(absent) + (absent == 1 ? " shard is" : " shards are") +
                           " missing: " + missing + (absent > count ? ", ..." : ""));
     }
-    HuntReport merged = HuntReport::Empty(head.spec);
+    HuntReport merged = HuntReport::Empty(head.plan);
     merged.first = 0;
-    merged.end = *head.spec.TotalLoops();
+    merged.end = *head.plan.TotalLoops();
     merged.mergedFrom = head.shards;
     for (const HuntReport& r : reports) {
         AddInto(merged, r);

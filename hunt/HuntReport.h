@@ -1,4 +1,4 @@
-// The report of a hunt: what was hunted (the spec), and for each number of
+// The report of a hunt: what was hunted (the plan), and for each number of
 // segments N the counts, the histogram of the squares of the valid loops and
 // the record holders (the K loops with the fewest squares, the K with the
 // most, the loop with the most squares per lattice point). Reports of the
@@ -25,7 +25,7 @@ const char* MethodName(Method method);
 std::optional<Method> MethodNamed(const std::string& name);
 
 // What makes reports parts of one hunt.
-struct HuntSpec {
+struct HuntPlan {
     Method method = Method::Walk;
     std::uint32_t seed = 0;
     // Every N of the hunt, in the order hunted, and as the user wrote them
@@ -43,7 +43,7 @@ struct HuntSpec {
     // Loops of the whole hunt: loops for every N. Empty when that would not
     // fit in 64 bits.
     std::optional<std::uint64_t> TotalLoops() const;
-    bool SameHunt(const HuntSpec& other) const;
+    bool SameHunt(const HuntPlan& other) const;
 };
 
 // One loop of the hunt, as a record holder.
@@ -101,7 +101,7 @@ struct SegmentsReport {
 };
 
 struct HuntReport {
-    HuntSpec spec;
+    HuntPlan plan;
     // This report's part of the hunt: shard I of M, the loops [first, end)
     // of the hunt's order (see HuntLoopAt). A merged report is shard 1 of 1
     // and says from how many shards it was made.
@@ -112,25 +112,25 @@ struct HuntReport {
     std::uint64_t mergedFrom = 0;  // 0: not merged
     bool complete = true;
     std::string stoppedBy;                   // "limit", "timeout" or "interrupt" when not complete
-    std::vector<SegmentsReport> bySegments;  // one per spec.segments, in order
+    std::vector<SegmentsReport> bySegments;  // one per plan.segments, in order
 
-    // An empty report of the spec: a SegmentsReport for each N.
-    static HuntReport Empty(const HuntSpec& spec);
+    // An empty report of the plan: a SegmentsReport for each N.
+    static HuntReport Empty(const HuntPlan& plan);
     SegmentsReport* For(int segments);
 };
 
 // Adds the counts, histograms and record holders of `part` into `into`
-// (which must be of the same spec): records kept to the spec's K.
+// (which must be of the same plan): records kept to the plan's K.
 void AddInto(HuntReport& into, const HuntReport& part);
 
 // The loops of a hunt are taken in an order that deals every N out evenly,
 // so that shards and workers get loops of every size alike: loop k of the
 // hunt is loop k / |N| of the N of rank k % |N|.
 struct HuntLoop {
-    std::size_t rank;  // in spec.segments
+    std::size_t rank;  // in plan.segments
     std::uint64_t index;
 };
-HuntLoop HuntLoopAt(const HuntSpec& spec, std::uint64_t k);
+HuntLoop HuntLoopAt(const HuntPlan& plan, std::uint64_t k);
 
 // The I-th (1-based) of M equal ranges of the indexes 0 .. count - 1.
 void ShardRange(std::uint64_t count, std::uint64_t shard, std::uint64_t shards,

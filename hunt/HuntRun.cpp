@@ -62,9 +62,9 @@ bool MakeHuntLoop(Lacet& lacet, Method method, int segments, std::uint64_t loopS
     return true;
 }
 
-std::string SquareFreeFileName(const HuntSpec& spec, int segments, std::uint64_t index)
+std::string SquareFreeFileName(const HuntPlan& plan, int segments, std::uint64_t index)
 {
-    return spec.segments.size() == 1
+    return plan.segments.size() == 1
                ? std::to_string(index) + ".qv"
                : std::to_string(segments) + "-" + std::to_string(index) + ".qv";
 }
@@ -108,17 +108,17 @@ bool Stopping(const SharedState& shared)
 class WorkerHunt {
 public:
     WorkerHunt(const HuntParams& params, SharedState& shared)
-        : params_(params), shared_(shared), report_(HuntReport::Empty(params.spec))
+        : params_(params), shared_(shared), report_(HuntReport::Empty(params.plan))
     {
         report_.shard = params.shard;
         report_.shards = params.shards;
-        ShardRange(*params.spec.TotalLoops(), params.shard, params.shards, report_.first,
+        ShardRange(*params.plan.TotalLoops(), params.shard, params.shards, report_.first,
                    report_.end);
         // The bound on a list: what the worker's share of half the memory
         // holds, unless the hunt sets one.
         search_.threads = std::max(1u, params.threads);
-        search_.maxSquares = params.spec.maxSquares != 0
-                                 ? params.spec.maxSquares
+        search_.maxSquares = params.plan.maxSquares != 0
+                                 ? params.plan.maxSquares
                                  : std::max<std::size_t>(1, vorn::SquaresInHalfTheMemory() /
                                                                 std::max(1u, params.jobs));
     }
@@ -126,12 +126,12 @@ public:
     // False when the hunt was stopped meanwhile: the loop is not counted.
     bool One(std::uint64_t k)
     {
-        const HuntSpec& spec = params_.spec;
-        const HuntLoop at = HuntLoopAt(spec, k);
-        const int n = spec.segments[at.rank];
-        const std::uint64_t seed = HuntLoopSeed(spec.seed, n, at.index);
+        const HuntPlan& plan = params_.plan;
+        const HuntLoop at = HuntLoopAt(plan, k);
+        const int n = plan.segments[at.rank];
+        const std::uint64_t seed = HuntLoopSeed(plan.seed, n, at.index);
         Lacet lacet;
-        if (!MakeHuntLoop(lacet, spec.method, n, seed, [this] { return !Stopping(shared_); })) {
+        if (!MakeHuntLoop(lacet, plan.method, n, seed, [this] { return !Stopping(shared_); })) {
             return false;
         }
         lacet.UpDateLacet(search_);
@@ -163,22 +163,22 @@ public:
         if (squares == 0) {
             ++s.squareFree;
             if (!params_.outDir.empty() &&
-                !SaveHuntLoop(Path(SquareFreeFileName(spec, n, at.index)), lacet)) {
+                !SaveHuntLoop(Path(SquareFreeFileName(plan, n, at.index)), lacet)) {
                 ++s.unsaved;
             }
         }
         // A valid loop's distinct lattice points are its length: it passes
         // each of them once.
         LoopRecord record{at.index, seed, squares, points, {}};
-        Keep(s.fewest, record, spec.keepFewest, FewerSquares, FewestFileName(n, at.index), lacet);
-        Keep(s.most, record, spec.keepMost, MoreSquares, MostFileName(n, at.index), lacet);
+        Keep(s.fewest, record, plan.keepFewest, FewerSquares, FewestFileName(n, at.index), lacet);
+        Keep(s.most, record, plan.keepMost, MoreSquares, MostFileName(n, at.index), lacet);
         if (!s.bestRatio || HigherRatio(record, *s.bestRatio)) {
             std::vector<LoopRecord> list;
             if (s.bestRatio) {
                 list.push_back(*s.bestRatio);
             }
             Keep(list, record, 1, HigherRatio, RatioFileName(n, at.index), lacet,
-                 spec.keepFewest + spec.keepMost > 0);
+                 plan.keepFewest + plan.keepMost > 0);
             s.bestRatio = list.front();
         }
         return true;
@@ -314,7 +314,7 @@ std::string WorkerFailure(const Worker& w, int status)
 }
 
 // The worker's report; false when its answer is not one (it died midway).
-bool ReadReport(const std::string& text, const HuntSpec& spec, HuntReport& part)
+bool ReadReport(const std::string& text, const HuntPlan& plan, HuntReport& part)
 {
     if (text.empty() || text.back() != '\n') {
         return false;
@@ -324,7 +324,7 @@ bool ReadReport(const std::string& text, const HuntSpec& spec, HuntReport& part)
     } catch (const std::exception&) {
         return false;
     }
-    return part.spec.SameHunt(spec);
+    return part.plan.SameHunt(plan);
 }
 
 // The record files of the workers that the merged report does not keep.
@@ -370,10 +370,10 @@ void NoteSaved(const HuntReport& part, std::set<std::string>& saved)
 HuntReport RunHunt(const HuntParams& params,
                    const std::function<bool(std::uint64_t done)>& progress)
 {
-    HuntReport result = HuntReport::Empty(params.spec);
+    HuntReport result = HuntReport::Empty(params.plan);
     result.shard = params.shard;
     result.shards = params.shards;
-    const std::optional<std::uint64_t> total = params.spec.TotalLoops();
+    const std::optional<std::uint64_t> total = params.plan.TotalLoops();
     if (!total) {
         throw HuntFailure("the hunt has more loops than 64 bits can count");
     }
@@ -488,7 +488,7 @@ HuntReport RunHunt(const HuntParams& params,
             w.pid = -1;
             HuntReport part;
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                ReadReport(w.output, params.spec, part)) {
+                ReadReport(w.output, params.plan, part)) {
                 AddInto(result, part);
                 NoteSaved(part, saved);
             } else {

@@ -22,7 +22,7 @@ class Lacet;
 namespace vorn::hunt {
 
 struct HuntParams {
-    HuntSpec spec;
+    HuntPlan plan;
     // This run's part: shard I of M of the hunt's loops.
     std::uint64_t shard = 1;
     std::uint64_t shards = 1;
@@ -54,7 +54,7 @@ bool MakeHuntLoop(Lacet& lacet, Method method, int segments, std::uint64_t loopS
 
 // The name of the file a square-free loop is saved to inside the folder:
 // INDEX.qv for a hunt of one N, N-INDEX.qv for several.
-std::string SquareFreeFileName(const HuntSpec& spec, int segments, std::uint64_t index);
+std::string SquareFreeFileName(const HuntPlan& plan, int segments, std::uint64_t index);
 
 // Writes the loop's segments as a loop file, through the program's one
 // replace routine. False when a length does not fit in a file's byte; throws

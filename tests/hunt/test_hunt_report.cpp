@@ -14,8 +14,8 @@
 
 namespace {
 
+using vorn::hunt::HuntPlan;
 using vorn::hunt::HuntReport;
-using vorn::hunt::HuntSpec;
 using vorn::hunt::LoopRecord;
 using vorn::hunt::Method;
 using vorn::hunt::SegmentsReport;
@@ -108,12 +108,12 @@ TEST(HuntReports, MinLowerMedianAndMaxFollowTheHistogram)
 
 TEST(HuntReports, LoopsAreDealtOutOverEveryNAndShardsCoverThemOnce)
 {
-    HuntSpec spec;
-    spec.segments = {10, 20, 30};
-    spec.loops = 4;
+    HuntPlan plan;
+    plan.segments = {10, 20, 30};
+    plan.loops = 4;
     std::vector<std::vector<bool>> seen(3, std::vector<bool>(4, false));
-    for (std::uint64_t k = 0; k < *spec.TotalLoops(); ++k) {
-        const vorn::hunt::HuntLoop at = vorn::hunt::HuntLoopAt(spec, k);
+    for (std::uint64_t k = 0; k < *plan.TotalLoops(); ++k) {
+        const vorn::hunt::HuntLoop at = vorn::hunt::HuntLoopAt(plan, k);
         ASSERT_LT(at.rank, 3u);
         ASSERT_LT(at.index, 4u);
         EXPECT_FALSE(seen[at.rank][at.index]);
@@ -128,21 +128,21 @@ TEST(HuntReports, LoopsAreDealtOutOverEveryNAndShardsCoverThemOnce)
         next = end;
     }
     EXPECT_EQ(next, 12u);
-    spec.loops = UINT64_MAX;
-    EXPECT_FALSE(spec.TotalLoops().has_value());
+    plan.loops = UINT64_MAX;
+    EXPECT_FALSE(plan.TotalLoops().has_value());
 }
 
 HuntReport Sample()
 {
-    HuntSpec spec;
-    spec.method = Method::Polyomino;
-    spec.seed = 4242;
-    spec.segments = {12, 16};
-    spec.segmentsText = "12:16:4";
-    spec.loops = 10;
-    spec.keepFewest = 2;
-    spec.keepMost = 1;
-    HuntReport r = HuntReport::Empty(spec);
+    HuntPlan plan;
+    plan.method = Method::Polyomino;
+    plan.seed = 4242;
+    plan.segments = {12, 16};
+    plan.segmentsText = "12:16:4";
+    plan.loops = 10;
+    plan.keepFewest = 2;
+    plan.keepMost = 1;
+    HuntReport r = HuntReport::Empty(plan);
     r.end = 20;
     SegmentsReport& a = r.bySegments[0];
     a.loops = 10;
@@ -162,7 +162,7 @@ TEST(HuntReports, JsonGivesTheSameReportBack)
     const HuntReport r = Sample();
     const HuntReport back = vorn::hunt::FromJson(nlohmann::json::parse(ToJson(r).dump()));
     EXPECT_EQ(ToJson(back).dump(), ToJson(r).dump());
-    EXPECT_TRUE(back.spec.SameHunt(r.spec));
+    EXPECT_TRUE(back.plan.SameHunt(r.plan));
     EXPECT_EQ(back.bySegments[0].fewest, r.bySegments[0].fewest);
 }
 
@@ -209,10 +209,10 @@ TEST(HuntReports, JsonThatIsNoReportIsRefusedByName)
 
 HuntReport ShardOf(const HuntReport& whole, std::uint64_t shard, std::uint64_t shards)
 {
-    HuntReport r = HuntReport::Empty(whole.spec);
+    HuntReport r = HuntReport::Empty(whole.plan);
     r.shard = shard;
     r.shards = shards;
-    vorn::hunt::ShardRange(*whole.spec.TotalLoops(), shard, shards, r.first, r.end);
+    vorn::hunt::ShardRange(*whole.plan.TotalLoops(), shard, shards, r.first, r.end);
     return r;
 }
 
@@ -223,7 +223,7 @@ TEST(HuntReports, MergingRefusesOtherHuntsAndNamesMissingOrDoubledShards)
     const HuntReport s2 = ShardOf(base, 2, 3);
     const HuntReport s3 = ShardOf(base, 3, 3);
     HuntReport other = ShardOf(base, 2, 3);
-    other.spec.seed = 1;
+    other.plan.seed = 1;
     const HuntReport four = ShardOf(base, 2, 4);
     struct Case {
         std::vector<HuntReport> reports;
@@ -252,13 +252,13 @@ TEST(HuntReports, MergingRefusesOtherHuntsAndNamesMissingOrDoubledShards)
 vorn::hunt::HuntParams SmallHunt(Method method, unsigned jobs)
 {
     vorn::hunt::HuntParams p;
-    p.spec.method = method;
-    p.spec.seed = 77;
-    p.spec.segments = method == Method::Walk ? std::vector<int>{8, 12} : std::vector<int>{20, 30};
-    p.spec.segmentsText = "range";
-    p.spec.loops = 40;
-    p.spec.keepFewest = 3;
-    p.spec.keepMost = 2;
+    p.plan.method = method;
+    p.plan.seed = 77;
+    p.plan.segments = method == Method::Walk ? std::vector<int>{8, 12} : std::vector<int>{20, 30};
+    p.plan.segmentsText = "range";
+    p.plan.loops = 40;
+    p.plan.keepFewest = 3;
+    p.plan.keepMost = 2;
     p.jobs = jobs;
     return p;
 }

@@ -10,8 +10,8 @@ cd "$tmp" || exit 1
 body() { jq -S '{hunt, complete, by_segments}' "$1"; }
 
 # --- Records: the same for 1 worker and for 4 ---------------------------------
-spec="--method polyomino --segments 40 --loops 120 --keep-fewest 5 --keep-most 3"
-hunt="hunt $spec --seed 5"
+plan="--method polyomino --segments 40 --loops 120 --keep-fewest 5 --keep-most 3"
+hunt="hunt $plan --seed 5"
 run $hunt --jobs 1 --out one --report one.json
 run $hunt --jobs 4 --out four --json
 cp "$tmp/out" four.json
@@ -60,7 +60,7 @@ cmp -s <(jq -S 'del(.by_segments[] | (.fewest[], .most[], .max_ratio) | .file)' 
     fail "the order of the shards changed the merged report"
 
 # Refusals, one line each.
-run hunt $spec --seed 6 --shard 2/3 --report other.json
+run hunt $plan --seed 6 --shard 2/3 --report other.json
 run $hunt --shard 2/4 --report four2.json
 echo '{"hunt": 1}' >bad.json
 echo 'not json' >text.json
