@@ -16,6 +16,20 @@
 
 namespace vorn::squares_detail {
 
+// The set bits of a word. Built for processors without a bit-count
+// instruction, std::popcount is a library call; this stays inline, and where
+// the instruction is there it is that instruction.
+inline std::uint32_t CountSetBits(std::uint32_t word)
+{
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+    return static_cast<std::uint32_t>(std::popcount(word));
+#else
+    word = word - ((word >> 1) & 0x55555555u);
+    word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+    return (((word + (word >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+#endif
+}
+
 class BitmapRanks {
 public:
     // `bitmap` (over `cells` cells) is complete and holds `points` set cells;
@@ -30,7 +44,7 @@ public:
             if (w % kRunWords == 0) {
                 before_[static_cast<std::size_t>(w / kRunWords)] = count;
             }
-            count += static_cast<std::uint32_t>(std::popcount(words_[w]));
+            count += CountSetBits(words_[w]);
         }
         rank_.assign(points, -1);
     }
@@ -59,10 +73,10 @@ private:
         const std::uint64_t w = i >> 5;
         std::uint32_t n = before_[static_cast<std::size_t>(w / kRunWords)];
         for (std::uint64_t k = w - w % kRunWords; k < w; ++k) {
-            n += static_cast<std::uint32_t>(std::popcount(words_[k]));
+            n += CountSetBits(words_[k]);
         }
         const std::uint32_t below = (std::uint32_t{1} << (i & 31)) - 1;
-        return n + static_cast<std::uint32_t>(std::popcount(words_[w] & below));
+        return n + CountSetBits(words_[w] & below);
     }
 
     const std::uint32_t* words_;
