@@ -120,7 +120,8 @@ expect_error 2 "bad.json: not a hunt report" plot bad.json -o x.svg
 expect_error 1 "cannot write nofolder/x.svg" plot one.json -o nofolder/x.svg
 
 # --- The folder goes away in the middle: the hunt stops at once, and fails --------------
-# Every loop is a record here, so the next one after the move is written.
+# Every loop is a record here, so the next one after the move is written (as
+# one of the fewest, or as the best ratio so far: whichever comes first).
 "$CLI" hunt --method polyomino --segments 60 --loops 100000000 --seed 1 --keep-fewest 100000 \
     --jobs 2 --out gone >"$tmp/out" 2>"$tmp/err" &
 pid=$!
@@ -133,7 +134,7 @@ took=$((($(date +%s%N) - start) / 1000000))
 [ "$rc" -eq 1 ] || fail "a hunt whose folder went away exited $rc"
 [ "$took" -lt 3000 ] || fail "a hunt whose folder went away took $took ms to stop"
 [ ! -s "$tmp/out" ] || fail "a failed hunt printed $(head -c 200 "$tmp/out")"
-grep -q "^vorn-cli: cannot write gone/fewest-60-[0-9]*\.qv: " "$tmp/err" || fail "the failure said: $(cat "$tmp/err")"
+grep -q -E "^vorn-cli: cannot write gone/(fewest|ratio)-60-[0-9]+\.qv: " "$tmp/err" || fail "the failure said: $(cat "$tmp/err")"
 [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "the failure took more than one line: $(cat "$tmp/err")"
 
 finish
