@@ -118,12 +118,11 @@ std::map<std::string, ListFigures>& Figures()
     return figures;
 }
 
-void Search(benchmark::State& state, Shape shape, std::size_t n, unsigned threads)
+// The search of `c` run after run into `squares`; whether the last run's
+// list is complete.
+bool TimeSearches(benchmark::State& state, const Case& c, const SearchOptions& options,
+                  SquareList& squares)
 {
-    const Case& c = CaseFor(shape, n);
-    SquareList squares;
-    SearchOptions options;
-    options.threads = threads;
     bool complete = false;
     for (auto _ : state) {
         // Giving the last run's list back is not this run's search (a list
@@ -134,6 +133,16 @@ void Search(benchmark::State& state, Shape shape, std::size_t n, unsigned thread
         complete = MakeSquareList(c.points, squares, options);
         benchmark::DoNotOptimize(squares.size());
     }
+    return complete;
+}
+
+void Search(benchmark::State& state, Shape shape, std::size_t n, unsigned threads)
+{
+    const Case& c = CaseFor(shape, n);
+    SquareList squares;
+    SearchOptions options;
+    options.threads = threads;
+    const bool complete = TimeSearches(state, c, options, squares);
     SetCounters(state, c, squares.size());
     ListFigures& f = Figures()[Name(threads == 1   ? "search1"
                                     : threads == 2 ? "search2"
@@ -181,15 +190,7 @@ void SearchOneBlock(benchmark::State& state, Shape shape, std::size_t n, unsigne
     SearchOptions options;
     options.threads = threads;
     options.oneBlock = true;
-    bool complete = false;
-    for (auto _ : state) {
-        // As in Search: giving the last list back is not this run's search.
-        state.PauseTiming();
-        squares.clear();
-        state.ResumeTiming();
-        complete = MakeSquareList(c.points, squares, options);
-        benchmark::DoNotOptimize(squares.size());
-    }
+    const bool complete = TimeSearches(state, c, options, squares);
     SetCounters(state, c, squares.size());
     state.counters["complete"] = complete ? 1 : 0;
     state.counters["parts"] = static_cast<double>(squares.PartCount());
