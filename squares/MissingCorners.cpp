@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -17,7 +20,9 @@ namespace detail = vorn::squares_detail;
 namespace {
 
 // Pairs per thread below which another thread does not pay.
-constexpr std::uint64_t kPairsPerThread = std::uint64_t{1} << 20;
+constexpr std::uint64_t kPairsPerThread = std::uint64_t{1} << 19;
+// Work items (points) a thread takes at once.
+constexpr std::size_t kTake = 16;
 constexpr unsigned kBlockShift = 6;
 // Runs of at least this many points are taken a point and a run at a time:
 // two short lookups, where the vector loop would try the run's points one
@@ -140,127 +145,271 @@ bool PairDiagonalMayHold(const detail::TileCounts& points, const detail::BlockRa
                       (W{a.minV} - r.maxU) >> 1, (W{a.maxV} - r.minU) >> 1);
 }
 
-// Least significant digit first over the low `bits` bits, in as few passes
-// of at most 12 bits as they need (a pass less is worth more than its
-// bigger table).
-template <typename Key>
-void RadixSort(std::vector<Key>& keys, unsigned bits)
-{
-    if (keys.size() < 2) {
-        return;
-    }
-    const unsigned passes = (bits + 11) / 12;
-    const unsigned digit = passes == 0 ? 0 : (bits + passes - 1) / passes;
-    std::vector<Key> other(keys.size());
-    std::vector<std::size_t> start((std::size_t{1} << digit) + 1);
-    const Key mask = static_cast<Key>((Key{1} << digit) - 1);
-    for (unsigned shift = 0; shift < bits; shift += digit) {
-        std::fill(start.begin(), start.end(), 0);
-        for (const Key k : keys) {
-            ++start[((k >> shift) & mask) + 1];
+// A thread's count of half-squares for every cell of the area. The table is
+// taken zeroed from the system, so that pages that no half-square reaches
+// are never written, and it notes which runs of 2^kRunShift cells were
+// reached, so that only those are read back.
+class CountTable {
+public:
+    static constexpr unsigned kRunShift = 12;
+    explicit CountTable(std::uint64_t cells)
+        : counts_(static_cast<std::uint32_t*>(
+              std::calloc(static_cast<std::size_t>(cells), sizeof(std::uint32_t)))),
+          reached_(static_cast<std::size_t>(cells >> kRunShift) + 1, 0)
+    {
+        if (counts_ == nullptr) {
+            throw std::bad_alloc();
         }
-        for (std::size_t d = 1; d < start.size(); ++d) {
+    }
+    __attribute__((always_inline)) void Add(std::uint64_t cell)
+    {
+        ++counts_[cell];
+        reached_[static_cast<std::size_t>(cell >> kRunShift)] = 1;
+    }
+    bool Reached(std::size_t run) const { return reached_[run] != 0; }
+    std::size_t Runs() const { return reached_.size(); }
+    std::uint32_t* Counts() { return counts_.get(); }
+    const std::uint32_t* Counts() const { return counts_.get(); }
+
+private:
+    struct Free {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint32_t[], Free> counts_;
+    std::vector<std::uint8_t> reached_;
+};
+
+// The keys, below 2^bits, sorted a byte at a time from the lowest (`other`
+// is room for the passes).
+void RadixSort(std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& other, unsigned bits)
+{
+    other.resize(keys.size());
+    for (unsigned shift = 0; shift < bits && keys.size() > 1; shift += 8) {
+        std::size_t start[257] = {};
+        for (const std::uint32_t k : keys) {
+            ++start[((k >> shift) & 0xFFu) + 1];
+        }
+        for (std::size_t d = 1; d < 257; ++d) {
             start[d] += start[d - 1];
         }
-        for (const Key k : keys) {
-            other[start[(k >> shift) & mask]++] = k;
+        for (const std::uint32_t k : keys) {
+            other[start[(k >> shift) & 0xFFu]++] = k;
         }
         keys.swap(other);
     }
 }
 
-// The threads' sorted cells merged, equal ones counted, in stripes of cells
-// side by side: the stripes' bounds are taken from samples of every
-// thread's cells, so that each stripe has about its share.
-template <typename Key>
-void MergeSorted(const std::vector<std::vector<Key>>& keys, const CornerArea& area,
-                 const detail::Box& box, unsigned stripes, std::vector<MissingCorner>& corners)
-{
-    const std::vector<Key>* only = nullptr;  // the one thread that found any
-    std::size_t filled = 0;
-    for (const std::vector<Key>& k : keys) {
-        if (!k.empty()) {
-            only = &k;
-            ++filled;
-        }
-    }
-    if (filled <= 1) {
-        if (only == nullptr) {
-            return;
-        }
-        const std::vector<Key>& k = *only;
-        std::size_t distinct = 0;
-        for (std::size_t i = 0; i < k.size(); ++i) {
-            if (i == 0 || k[i] != k[i - 1]) {
-                ++distinct;
+// The half-squares' cells, kept by buckets of consecutive cells: each
+// thread writes its cells to the bucket they fall in (writes that follow one
+// another, where a table of the whole area would be written anywhere), and
+// then each bucket is counted on its own, in a table small enough to stay
+// close to its core, or sorted where its cells are few for its size. The
+// buckets follow the cells' order, so their corners come out in order.
+class CellBuckets {
+public:
+    // Where one thread writes: each bucket a list of chunks, carved from
+    // big slabs (growing vectors would copy, and give back and ask again
+    // for memory from the system, which stalls every thread).
+    class Writer {
+    public:
+        explicit Writer(std::size_t buckets) : tails_(buckets), chunks_(buckets) {}
+        __attribute__((always_inline)) void Add(std::size_t bucket, std::uint32_t key)
+        {
+            Tail& t = tails_[bucket];
+            if (t.pos == t.end) {
+                NewChunk(bucket);
             }
+            *t.pos++ = key;
         }
-        corners.reserve(corners.size() + distinct);
-        SortedCells cells(area, box);
-        for (std::size_t i = 0; i < k.size();) {
-            std::size_t j = i + 1;
-            while (j < k.size() && k[j] == k[i]) {
-                ++j;
-            }
-            corners.push_back(cells.CornerAt(k[i], j - i));
-            i = j;
-        }
-        return;
-    }
-    std::vector<Key> samples;
-    std::size_t total = 0;
-    for (const std::vector<Key>& k : keys) {
-        total += k.size();
-        for (std::size_t i = 0; i < 64 && !k.empty(); ++i) {
-            samples.push_back(k[k.size() * i / 64]);
-        }
-    }
-    stripes = static_cast<unsigned>(
-        std::clamp<std::size_t>(total >> 16, 1, std::max<unsigned>(stripes, 1)));
-    std::sort(samples.begin(), samples.end());
-    // Stripe s holds the cells from bound[s] up to (not with) bound[s + 1].
-    std::vector<std::uint64_t> bound(stripes + 1, 0);
-    bound[stripes] = UINT64_MAX;
-    for (unsigned s = 1; s < stripes; ++s) {
-        bound[s] = samples[samples.size() * s / stripes];
-    }
-    std::vector<std::vector<MissingCorner>> found(stripes);
-    vorn::RunEach(stripes, [&](unsigned s) {
-        SortedCells cells(area, box);
-        std::vector<std::pair<const Key*, const Key*>> runs;  // the stripe's part of each
-        for (const std::vector<Key>& k : keys) {
-            const Key* first = std::lower_bound(k.data(), k.data() + k.size(), bound[s],
-                                                [](Key a, std::uint64_t b) { return a < b; });
-            const Key* last = s + 1 == stripes
-                                  ? k.data() + k.size()
-                                  : std::lower_bound(first, k.data() + k.size(), bound[s + 1],
-                                                     [](Key a, std::uint64_t b) { return a < b; });
-            if (first != last) {
-                runs.emplace_back(first, last);
-            }
-        }
-        while (!runs.empty()) {
-            Key cell = *runs[0].first;
-            for (const auto& r : runs) {
-                cell = std::min(cell, *r.first);
-            }
-            std::uint64_t n = 0;
-            for (auto& r : runs) {
-                while (r.first != r.second && *r.first == cell) {
-                    ++r.first;
-                    ++n;
+        // visit(key) for every key of the bucket.
+        template <typename Visit>
+        void Each(std::size_t bucket, const Visit& visit) const
+        {
+            const std::vector<Chunk>& chunks = chunks_[bucket];
+            for (std::size_t i = 0; i < chunks.size(); ++i) {
+                const std::uint32_t* first = chunks[i].first;
+                const std::uint32_t* last =
+                    i + 1 == chunks.size() ? tails_[bucket].pos : first + chunks[i].size;
+                for (const std::uint32_t* k = first; k != last; ++k) {
+                    visit(*k);
                 }
             }
-            runs.erase(std::remove_if(runs.begin(), runs.end(),
-                                      [](const auto& r) { return r.first == r.second; }),
-                       runs.end());
-            found[s].push_back(cells.CornerAt(cell, n));
         }
-    });
-    for (const auto& f : found) {
-        corners.insert(corners.end(), f.begin(), f.end());
+        std::size_t Size(std::size_t bucket) const
+        {
+            const std::vector<Chunk>& chunks = chunks_[bucket];
+            std::size_t n = 0;
+            for (std::size_t i = 0; i + 1 < chunks.size(); ++i) {
+                n += chunks[i].size;
+            }
+            return chunks.empty()
+                       ? 0
+                       : n + static_cast<std::size_t>(tails_[bucket].pos - chunks.back().first);
+        }
+
+    private:
+        // A bucket's chunks double from 16 keys up to kChunk, so that a
+        // bucket that gets few keys holds little.
+        static constexpr std::size_t kChunk = 1024;
+        static constexpr std::size_t kSlab = std::size_t{1} << 18;
+        struct Tail {
+            std::uint32_t* pos = nullptr;
+            std::uint32_t* end = nullptr;
+        };
+        struct Chunk {
+            std::uint32_t* first;
+            std::size_t size;
+        };
+        __attribute__((noinline)) void NewChunk(std::size_t bucket)
+        {
+            std::vector<Chunk>& chunks = chunks_[bucket];
+            const std::size_t size = chunks.empty() ? 16 : std::min(kChunk, 2 * chunks.back().size);
+            if (slabLeft_ < size) {
+                slabs_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kSlab));
+                slabNext_ = slabs_.back().get();
+                slabLeft_ = kSlab;
+            }
+            chunks.push_back({slabNext_, size});
+            tails_[bucket] = {slabNext_, slabNext_ + size};
+            slabNext_ += size;
+            slabLeft_ -= size;
+        }
+        std::vector<Tail> tails_;
+        std::vector<std::vector<Chunk>> chunks_;
+        std::vector<std::unique_ptr<std::uint32_t[]>> slabs_;
+        std::uint32_t* slabNext_ = nullptr;
+        std::size_t slabLeft_ = 0;
+    };
+
+    // For an area of `cells` cells and `threads` threads that write.
+    CellBuckets(std::uint64_t cells, unsigned threads)
+        : shift_(BucketShift(cells)), cells_(cells), count_(((cells - 1) >> shift_) + 1)
+    {
+        writers_.reserve(threads);
+        for (unsigned t = 0; t < threads; ++t) {
+            writers_.emplace_back(static_cast<std::size_t>(count_));
+        }
     }
-}
+    Writer& Of(unsigned self) { return writers_[self]; }
+    unsigned Shift() const { return shift_; }
+    std::uint32_t Mask() const
+    {
+        return static_cast<std::uint32_t>((std::uint64_t{1} << shift_) - 1);
+    }
+
+    // The corners of every bucket, counted on `threads` threads, appended
+    // to `corners`.
+    void Count(const CornerArea& area, const detail::Box& box, unsigned threads,
+               std::vector<MissingCorner>& corners) const
+    {
+        // Each bucket's cells and counts, (cell in the bucket) << 32 | count,
+        // go to the arena of the thread that counts it; the corners are then
+        // written straight to their places (few copies of few bytes: the
+        // corners come by the hundred thousand).
+        struct Counted {
+            unsigned thread = 0;
+            std::size_t first = 0, size = 0;
+        };
+        std::vector<Counted> counted(static_cast<std::size_t>(count_));
+        std::vector<std::vector<std::uint64_t>> arenas(threads);
+        std::atomic<std::size_t> next{0};
+        vorn::RunEach(threads, [&](unsigned self) {
+            std::vector<std::uint64_t>& arena = arenas[self];
+            std::vector<std::uint32_t> table;  // zero between buckets
+            std::vector<std::uint32_t> all, other;
+            for (;;) {
+                const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
+                if (b >= count_) {
+                    break;
+                }
+                std::size_t keys = 0;
+                for (const Writer& w : writers_) {
+                    keys += w.Size(b);
+                }
+                counted[b] = {self, arena.size(), 0};
+                if (keys == 0) {
+                    continue;
+                }
+                const std::uint64_t span =
+                    std::min(std::uint64_t{1} << shift_, cells_ - (std::uint64_t{b} << shift_));
+                if (span <= kTable && kKeysPerCell * keys >= span) {
+                    table.resize(kTable, 0);
+                    std::uint32_t lo = UINT32_MAX, hi = 0;
+                    for (const Writer& w : writers_) {
+                        w.Each(b, [&](std::uint32_t key) {
+                            ++table[key];
+                            lo = std::min(lo, key);
+                            hi = std::max(hi, key);
+                        });
+                    }
+                    for (std::uint32_t key = lo; key <= hi; ++key) {
+                        if (table[key] != 0) {
+                            arena.push_back(std::uint64_t{key} << 32 | table[key]);
+                            table[key] = 0;
+                        }
+                    }
+                } else {
+                    all.clear();
+                    for (const Writer& w : writers_) {
+                        w.Each(b, [&all](std::uint32_t key) { all.push_back(key); });
+                    }
+                    RadixSort(all, other, shift_);
+                    for (std::size_t i = 0; i < all.size();) {
+                        std::size_t j = i + 1;
+                        while (j < all.size() && all[j] == all[i]) {
+                            ++j;
+                        }
+                        arena.push_back(std::uint64_t{all[i]} << 32 | (j - i));
+                        i = j;
+                    }
+                }
+                counted[b].size = arena.size() - counted[b].first;
+            }
+        });
+        std::vector<std::size_t> at(counted.size() + 1, corners.size());
+        for (std::size_t b = 0; b < counted.size(); ++b) {
+            at[b + 1] = at[b] + counted[b].size;
+        }
+        corners.resize(at.back());
+        next = 0;
+        vorn::RunEach(threads, [&](unsigned) {
+            for (;;) {
+                const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
+                if (b >= count_) {
+                    break;
+                }
+                const Counted& c = counted[b];
+                const std::uint64_t* from = arenas[c.thread].data() + c.first;
+                SortedCells cells(area, box);
+                for (std::size_t i = 0; i < c.size; ++i) {
+                    corners[at[b] + i] = cells.CornerAt(
+                        (std::uint64_t{b} << shift_) + (from[i] >> 32), from[i] & 0xFFFFFFFFu);
+                }
+            }
+        });
+    }
+
+private:
+    // Buckets of 2^16 cells (a table of them is 256 KiB), and at most 2^12
+    // buckets: in a bigger area each bucket has more cells than a table, and
+    // its cells are sorted.
+    static constexpr unsigned kShift = 16;
+    static constexpr unsigned kMostBucketsShift = 12;
+    static constexpr std::uint64_t kTable = std::uint64_t{1} << kShift;
+    // A bucket's table pays where its cells are at most this many for each
+    // half-square in it (reading the table where nothing fell costs about
+    // as much as sorting a cell).
+    static constexpr std::uint64_t kKeysPerCell = 32;
+    static unsigned BucketShift(std::uint64_t cells)
+    {
+        const auto bits = static_cast<unsigned>(std::bit_width(cells));
+        return bits > kShift + kMostBucketsShift ? bits - kMostBucketsShift : kShift;
+    }
+    unsigned shift_;
+    std::uint64_t cells_;
+    std::uint64_t count_;
+    std::vector<Writer> writers_;
+};
 
 // By runs: a half-square is three points P, Q, R with R = Q + Turn(P - Q)
 // (a quarter turn counterclockwise about its right angle Q) and its missing
@@ -700,8 +849,8 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             }
         }
     }
-    const detail::MarkFunction mark =
-        options.portable ? &detail::MarkPortable : detail::ChooseMarkFunction(colours[0].kernel);
+    const detail::MissingCornerFunction missing =
+        options.portable ? &detail::MissingCornersPortable : detail::ChooseMissingCornerFunction();
     const std::uint64_t worth =
         (judged == 0
              ? pairs
@@ -722,12 +871,8 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     const bool judge = tableFits && !counted && options.tally == CornerTally::Automatic;
     std::size_t sample = 0;
     std::atomic<std::uint64_t> sampled{0};
-    std::vector<std::vector<std::uint32_t>> counts;
-    // Cells to sort, in 32 bits where the area allows (half the memory and
-    // half the sort's traffic).
-    const bool narrow = area.Cells() <= (std::uint64_t{1} << 32);
-    std::vector<std::vector<std::uint32_t>> keys32;
-    std::vector<std::vector<std::uint64_t>> keys64;
+    std::vector<std::optional<CountTable>> counts;
+    std::optional<CellBuckets> buckets;
 
     // Work items: the A of colour 0, then those of colour 1, each paired
     // with the points of its colour after it; then every point with the
@@ -737,23 +882,23 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     const std::size_t items = paired + (longRuns.empty() ? 0 : m);
     const auto work = [&](unsigned self) {
         constexpr std::size_t kRun = 4096;
-        std::uint8_t masks[kRun / 8];
+        std::uint32_t halves[kRun + 8];
         // Where this pass puts its half-squares, fixed for the whole pass
         // (the choice is made once, not at each half-square).
         const bool judging = sample != 0;
-        std::uint32_t* tally = nullptr;
+        CountTable* tally = nullptr;
         if (!judging && counted) {
-            counts[self].assign(static_cast<std::size_t>(area.Cells()), 0);
-            tally = counts[self].data();
+            counts[self].emplace(area.Cells());
+            tally = &*counts[self];
         }
-        std::vector<std::uint32_t>* const cells32 =
-            !judging && !counted && narrow ? &keys32[self] : nullptr;
-        std::vector<std::uint64_t>* const cells64 =
-            !judging && !counted && !narrow ? &keys64[self] : nullptr;
+        CellBuckets::Writer* const bucketed = !judging && !counted ? &buckets->Of(self) : nullptr;
+        const unsigned bucketShift = bucketed != nullptr ? buckets->Shift() : 0;
+        const std::uint32_t bucketMask = bucketed != nullptr ? buckets->Mask() : 0;
         std::uint64_t seen = 0;  // while judging
         const std::size_t stride = judging ? sample : 1;
         const std::uint32_t* words = bitmap.Words();
-        const auto isPoint = [&](std::int32_t x, std::int32_t y) {
+        const auto isPoint = [&](std::int32_t x, std::int32_t y) __attribute__((always_inline))
+        {
             if (static_cast<std::uint32_t>(x) >= w || static_cast<std::uint32_t>(y) >= h) {
                 return false;
             }
@@ -764,13 +909,14 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         const Colour* listedColour = nullptr;  // the block of A whose list is below
         std::size_t listed = SIZE_MAX;
         std::vector<std::size_t> list;
-        const auto add = [&seen, tally, cells32, cells64](std::uint64_t cell) {
+        const auto add = [&seen, tally, bucketed, bucketShift, bucketMask ](std::uint64_t cell)
+            __attribute__((always_inline))
+        {
             if (tally != nullptr) {
-                ++tally[cell];
-            } else if (cells32 != nullptr) {
-                cells32->push_back(static_cast<std::uint32_t>(cell));
-            } else if (cells64 != nullptr) {
-                cells64->push_back(cell);
+                tally->Add(cell);
+            } else if (bucketed != nullptr) {
+                bucketed->Add(static_cast<std::size_t>(cell >> bucketShift),
+                              static_cast<std::uint32_t>(cell) & bucketMask);
             } else {
                 ++seen;
             }
@@ -779,7 +925,8 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         // coordinate `along` of the line `line`, by U or by V: when the
         // square's remaining corner A + B - that point is not a point, it
         // is missing.
-        const auto found = [&](W xa, W ya, W xb, W yb, W u, W v) {
+        const auto found = [&](W xa, W ya, W xb, W yb, W u, W v) __attribute__((always_inline))
+        {
             const W x = (u + v) >> 1, y = (v - u) >> 1;
             const W mx = xa + xb - x, my = ya + yb - y;
             if (!isPoint(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my))) {
@@ -788,112 +935,114 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         };
         const W shift = W{h} - 1;
         for (;;) {
-            std::size_t a = next.fetch_add(1, std::memory_order_relaxed) * stride;
-            if (a >= items) {
+            // Items are taken a few at a time: one at a time, the threads
+            // would spend more on the counter they share than on the items.
+            const std::size_t take = next.fetch_add(1, std::memory_order_relaxed) * kTake;
+            if (take * stride >= items) {
                 break;
             }
-            if (a >= paired) {
-                // Point a with each long run: B = (XB, YB) on it. Turned,
-                // P = (XA - YB, YA + XB) and Q = (XB - YA, XA + YB): along
-                // a horizontal run P keeps its U and Q its V, along a
-                // vertical one P its V and Q its U.
-                const std::size_t i = a - paired;
-                const W xa = allX[i], ya = allY[i];
-                const std::int32_t own = runOf[i];
-                for (std::size_t j = own < 0 ? 0 : static_cast<std::size_t>(own);
-                     j < longRuns.size(); ++j) {
-                    const detail::Run& r = longRuns[j];
-                    // Each pair once: on A's own run only the B after A.
-                    const W ta = j == static_cast<std::size_t>(own)
-                                     ? (r.dy == 0 ? (xa - r.ox) * r.dx : (ya - r.oy) * r.dy)
-                                     : -1;
-                    const W far = r.n - 1;
-                    if (r.dy == 0) {
-                        const W yb = r.oy;
-                        const W x0 = std::min(r.ox, r.ox + far * r.dx);
-                        const W x1 = std::max(r.ox, r.ox + far * r.dx);
-                        const auto after = [&](W xb) { return (xb - r.ox) * r.dx > ta; };
-                        byU.Stretch(xa - yb + shift, ya + x0, ya + x1, [&](W v) {
-                            const W xb = v - ya;
-                            if (after(xb)) {
-                                found(xa, ya, xb, yb, xa - yb, v);
-                            }
-                        });
-                        byV.Stretch(xa + yb, x0 - ya + shift, x1 - ya + shift, [&](W u) {
-                            const W xb = u - shift + ya;
-                            if (after(xb)) {
-                                found(xa, ya, xb, yb, u - shift, xa + yb);
-                            }
-                        });
-                    } else {
-                        const W xb = r.ox;
-                        const W y0 = std::min(r.oy, r.oy + far * r.dy);
-                        const W y1 = std::max(r.oy, r.oy + far * r.dy);
-                        const auto after = [&](W yb) { return (yb - r.oy) * r.dy > ta; };
-                        byV.Stretch(ya + xb, xa - y1 + shift, xa - y0 + shift, [&](W u) {
-                            const W yb = xa - (u - shift);
-                            if (after(yb)) {
-                                found(xa, ya, xb, yb, u - shift, ya + xb);
-                            }
-                        });
-                        byU.Stretch(xb - ya + shift, xa + y0, xa + y1, [&](W v) {
-                            const W yb = v - xa;
-                            if (after(yb)) {
-                                found(xa, ya, xb, yb, xb - ya, v);
-                            }
-                        });
-                    }
+            for (std::size_t item = take; item < take + kTake; ++item) {
+                std::size_t a = item * stride;
+                if (a >= items) {
+                    break;
                 }
-                continue;
-            }
-            const Colour& c = a < colours[0].size ? colours[0] : colours[1];
-            if (&c == &colours[1]) {
-                a -= colours[0].size;
-            }
-            const std::uint32_t xa = c.X[a], ya = c.Y[a];
-            const W ua = W{xa} - ya, va = W{xa} + ya;
-            if (listedColour != &c || listed != a >> kBlockShift) {
-                listedColour = &c;
-                listed = a >> kBlockShift;
-                list.clear();
-                for (std::size_t b = listed; b < c.blocks.size(); ++b) {
-                    if (PairDiagonalMayHold(occupied, c.blocks[listed], c.blocks[b])) {
-                        list.push_back(b);
+                if (a >= paired) {
+                    // Point a with each long run: B = (XB, YB) on it. Turned,
+                    // P = (XA - YB, YA + XB) and Q = (XB - YA, XA + YB): along
+                    // a horizontal run P keeps its U and Q its V, along a
+                    // vertical one P its V and Q its U.
+                    const std::size_t i = a - paired;
+                    const W xa = allX[i], ya = allY[i];
+                    const std::int32_t own = runOf[i];
+                    for (std::size_t j = own < 0 ? 0 : static_cast<std::size_t>(own);
+                         j < longRuns.size(); ++j) {
+                        const detail::Run& r = longRuns[j];
+                        // Each pair once: on A's own run only the B after A.
+                        const W ta = j == static_cast<std::size_t>(own)
+                                         ? (r.dy == 0 ? (xa - r.ox) * r.dx : (ya - r.oy) * r.dy)
+                                         : -1;
+                        const W far = r.n - 1;
+                        if (r.dy == 0) {
+                            const W yb = r.oy;
+                            const W x0 = std::min(r.ox, r.ox + far * r.dx);
+                            const W x1 = std::max(r.ox, r.ox + far * r.dx);
+                            const auto after = [&](W xb) { return (xb - r.ox) * r.dx > ta; };
+                            byU.Stretch(xa - yb + shift, ya + x0, ya + x1, [&](W v) {
+                                const W xb = v - ya;
+                                if (after(xb)) {
+                                    found(xa, ya, xb, yb, xa - yb, v);
+                                }
+                            });
+                            byV.Stretch(xa + yb, x0 - ya + shift, x1 - ya + shift, [&](W u) {
+                                const W xb = u - shift + ya;
+                                if (after(xb)) {
+                                    found(xa, ya, xb, yb, u - shift, xa + yb);
+                                }
+                            });
+                        } else {
+                            const W xb = r.ox;
+                            const W y0 = std::min(r.oy, r.oy + far * r.dy);
+                            const W y1 = std::max(r.oy, r.oy + far * r.dy);
+                            const auto after = [&](W yb) { return (yb - r.oy) * r.dy > ta; };
+                            byV.Stretch(ya + xb, xa - y1 + shift, xa - y0 + shift, [&](W u) {
+                                const W yb = xa - (u - shift);
+                                if (after(yb)) {
+                                    found(xa, ya, xb, yb, u - shift, ya + xb);
+                                }
+                            });
+                            byU.Stretch(xb - ya + shift, xa + y0, xa + y1, [&](W v) {
+                                const W yb = v - xa;
+                                if (after(yb)) {
+                                    found(xa, ya, xb, yb, xb - ya, v);
+                                }
+                            });
+                        }
                     }
-                }
-            }
-            for (std::size_t k = 0; k < list.size();) {
-                // A run of consecutive blocks whose diagonals from A may
-                // have another corner among the points.
-                const std::size_t begin = std::max(list[k] << kBlockShift, a + 1);
-                std::size_t end = std::min((list[k] + 1) << kBlockShift, c.size);
-                ++k;
-                if (begin >= end || !DiagonalMayHold(occupied, c.blocks[list[k - 1]], ua, va)) {
                     continue;
                 }
-                while (k < list.size() && list[k] << kBlockShift == end &&
-                       end - begin + kBlock <= kRun &&
-                       DiagonalMayHold(occupied, c.blocks[list[k]], ua, va)) {
-                    end = std::min(end + kBlock, c.size);
-                    ++k;
+                const Colour& c = a < colours[0].size ? colours[0] : colours[1];
+                if (&c == &colours[1]) {
+                    a -= colours[0].size;
                 }
-                const std::size_t groups = (end - begin + 7) / 8;
-                mark(c.kernel, begin, groups, xa, ya, -1, masks);
-                for (std::size_t g = 0; g < groups; ++g) {
-                    for (unsigned bits = masks[g]; bits != 0; bits &= bits - 1) {
-                        const std::size_t b =
-                            begin + 8 * g + static_cast<unsigned>(std::countr_zero(bits));
-                        if (b >= end) {
-                            break;
+                const std::uint32_t xa = c.X[a], ya = c.Y[a];
+                const W ua = W{xa} - ya, va = W{xa} + ya;
+                if (listedColour != &c || listed != a >> kBlockShift) {
+                    listedColour = &c;
+                    listed = a >> kBlockShift;
+                    list.clear();
+                    for (std::size_t b = listed; b < c.blocks.size(); ++b) {
+                        if (PairDiagonalMayHold(occupied, c.blocks[listed], c.blocks[b])) {
+                            list.push_back(b);
                         }
-                        // One of P and Q is a point: the other is missing.
+                    }
+                }
+                for (std::size_t k = 0; k < list.size();) {
+                    // A run of consecutive blocks whose diagonals from A may
+                    // have another corner among the points.
+                    const std::size_t begin = std::max(list[k] << kBlockShift, a + 1);
+                    std::size_t end = std::min((list[k] + 1) << kBlockShift, c.size);
+                    ++k;
+                    if (begin >= end || !DiagonalMayHold(occupied, c.blocks[list[k - 1]], ua, va)) {
+                        continue;
+                    }
+                    while (k < list.size() && list[k] << kBlockShift == end &&
+                           end - begin + kBlock <= kRun &&
+                           DiagonalMayHold(occupied, c.blocks[list[k]], ua, va)) {
+                        end = std::min(end + kBlock, c.size);
+                        ++k;
+                    }
+                    const std::size_t n = missing(c.kernel, begin, end, xa, ya, halves);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const std::uint32_t b = halves[i] & ~detail::kMissingP;
                         const W ub = static_cast<std::int32_t>(c.u[b]);
                         const W vb = static_cast<std::int32_t>(c.v[b]);
-                        const auto px = static_cast<std::int32_t>((va + ub) >> 1);
-                        const auto py = static_cast<std::int32_t>((vb - ua) >> 1);
-                        const auto qx = static_cast<std::int32_t>((ua + vb) >> 1);
-                        const auto qy = static_cast<std::int32_t>((va - ub) >> 1);
-                        add(isPoint(px, py) ? area.CellOf(qx, qy) : area.CellOf(px, py));
+                        if ((halves[i] & detail::kMissingP) != 0) {
+                            add(area.CellOf(static_cast<std::int32_t>((va + ub) >> 1),
+                                            static_cast<std::int32_t>((vb - ua) >> 1)));
+                        } else {
+                            add(area.CellOf(static_cast<std::int32_t>((ua + vb) >> 1),
+                                            static_cast<std::int32_t>((va - ub) >> 1)));
+                        }
                     }
                 }
             }
@@ -901,12 +1050,6 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         if (judging) {
             sampled.fetch_add(seen, std::memory_order_relaxed);
             return;
-        }
-        const auto bits = static_cast<unsigned>(std::bit_width(area.Cells()));
-        if (!counted && narrow) {
-            RadixSort(keys32[self], bits);
-        } else if (!counted) {
-            RadixSort(keys64[self], bits);
         }
     };
     if (judge) {
@@ -917,29 +1060,50 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         next = 0;
     }
     counts.resize(counted ? count : 0);
-    keys32.resize(!counted && narrow ? count : 0);
-    keys64.resize(!counted && !narrow ? count : 0);
+    if (!counted) {
+        buckets.emplace(area.Cells(), count);
+    }
     vorn::RunEach(count, work);
 
     std::vector<MissingCorner> corners;
     if (counted) {
-        // Stripes of rows, summed over the threads' tables side by side;
-        // each stripe lists its corners in order, and the stripes follow
-        // one another.
+        // Stripes of the runs of cells, each run that a thread reached
+        // summed over the threads' tables into the first (table after
+        // table, which runs at the memory's speed; a corner completes at
+        // most one half-square for each point, so the sums stay far below
+        // 2^32); each stripe lists its corners in order, and the stripes
+        // follow one another.
         const std::uint64_t cells = area.Cells();
-        const unsigned stripes = cells >= (std::uint64_t{1} << 18) ? count : 1;
+        const std::size_t runs = counts[0]->Runs();
+        const auto stripes =
+            static_cast<unsigned>(std::clamp<std::uint64_t>(cells * count >> 17, 1, count));
         std::vector<std::vector<MissingCorner>> found(stripes);
         vorn::RunEach(stripes, [&](unsigned s) {
-            const std::uint64_t rows0 = area.down * s / stripes;
-            const std::uint64_t rows1 = area.down * (s + 1) / stripes;
-            for (std::uint64_t row = rows0; row < rows1; ++row) {
-                for (std::uint64_t column = 0; column < area.across; ++column) {
-                    std::uint64_t sum = 0;
-                    for (const std::vector<std::uint32_t>& t : counts) {
-                        sum += t[row * area.across + column];
+            std::uint32_t* sum = counts[0]->Counts();
+            SortedCells sorted(area, box);
+            for (std::size_t r = runs * s / stripes; r < runs * (s + 1) / stripes; ++r) {
+                const std::size_t first = r << CountTable::kRunShift;
+                const std::size_t last =
+                    std::min<std::size_t>(first + (std::size_t{1} << CountTable::kRunShift), cells);
+                bool reached = false;
+                for (std::size_t t = 0; t < counts.size(); ++t) {
+                    if (!counts[t]->Reached(r)) {
+                        continue;
                     }
-                    if (sum != 0) {
-                        found[s].push_back(area.CornerAt(row, column, box, sum));
+                    reached = true;
+                    if (t != 0) {
+                        const std::uint32_t* more = counts[t]->Counts();
+                        for (std::size_t i = first; i < last; ++i) {
+                            sum[i] += more[i];
+                        }
+                    }
+                }
+                if (!reached) {
+                    continue;
+                }
+                for (std::size_t i = first; i < last; ++i) {
+                    if (sum[i] != 0) {
+                        found[s].push_back(sorted.CornerAt(i, sum[i]));
                     }
                 }
             }
@@ -954,12 +1118,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         }
         return corners;
     }
-    // Each thread's corners are sorted: merged here, equal ones counted.
-    if (narrow) {
-        MergeSorted(keys32, area, box, count, corners);
-    } else {
-        MergeSorted(keys64, area, box, count, corners);
-    }
+    buckets->Count(area, box, count, corners);
     return corners;
 }
 

@@ -65,6 +65,29 @@ void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, st
     }
 }
 
+std::size_t MissingCornersPortable(const KernelData& d, std::size_t begin, std::size_t end,
+                                   std::uint32_t xa, std::uint32_t ya, std::uint32_t* found)
+{
+    const auto ua = static_cast<std::int32_t>(xa - ya);
+    const auto va = static_cast<std::int32_t>(xa + ya);
+    const std::uint32_t w = d.width, h = d.height;
+    std::size_t n = 0;
+    for (std::size_t b = begin; b < end; ++b) {
+        const auto ub = static_cast<std::int32_t>(d.u[b]);
+        const auto vb = static_cast<std::int32_t>(d.v[b]);
+        const auto px = static_cast<std::uint32_t>((va + ub) >> 1);
+        const auto py = static_cast<std::uint32_t>((vb - ua) >> 1);
+        const auto qx = static_cast<std::uint32_t>((ua + vb) >> 1);
+        const auto qy = static_cast<std::uint32_t>((va - ub) >> 1);
+        const std::uint32_t pIn = (px < w) & (py < h), qIn = (qx < w) & (qy < h);
+        const std::uint32_t pHit = Bit(d.words, pIn ? py * w + px : 0) & pIn;
+        const std::uint32_t qHit = Bit(d.words, qIn ? qy * w + qx : 0) & qIn;
+        found[n] = static_cast<std::uint32_t>(b) | (qHit != 0 ? kMissingP : 0u);
+        n += pHit ^ qHit;
+    }
+    return n;
+}
+
 #ifdef VORN_HAVE_AVX2_KERNEL
 
 namespace {
@@ -209,7 +232,80 @@ __attribute__((target("avx2"))) void MarkDiagonalsAvx2(const KernelData& d, std:
     }
 }
 
+// For each mask of 8 lanes, the lanes it keeps first, in order: a
+// permutation that packs them, so that a group's ranks are written at once.
+struct PackTable {
+    std::uint32_t lanes[256][8];
+    constexpr PackTable() : lanes{}
+    {
+        for (unsigned m = 0; m < 256; ++m) {
+            unsigned k = 0;
+            for (unsigned lane = 0; lane < 8; ++lane) {
+                if ((m >> lane) & 1u) {
+                    lanes[m][k++] = lane;
+                }
+            }
+        }
+    }
+};
+constexpr PackTable kPack;
+
+__attribute__((target("avx2"))) std::size_t MissingCornersAvx2(const KernelData& d,
+                                                               std::size_t begin, std::size_t end,
+                                                               std::uint32_t xa, std::uint32_t ya,
+                                                               std::uint32_t* found)
+{
+    const __m256i ua = _mm256_set1_epi32(static_cast<int>(xa - ya));
+    const __m256i va = _mm256_set1_epi32(static_cast<int>(xa + ya));
+    const __m256i vw = _mm256_set1_epi32(static_cast<int>(d.width));
+    const __m256i vh = _mm256_set1_epi32(static_cast<int>(d.height));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i missingP = _mm256_set1_epi32(static_cast<int>(kMissingP));
+    const int* words = reinterpret_cast<const int*>(d.words);
+    std::size_t n = 0;
+    for (std::size_t b = begin; b < end; b += 8) {
+        const __m256i ub = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.u + b));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.v + b));
+        const __m256i px = _mm256_srai_epi32(_mm256_add_epi32(va, ub), 1);
+        const __m256i py = _mm256_srai_epi32(_mm256_sub_epi32(vb, ua), 1);
+        const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(ua, vb), 1);
+        const __m256i qy = _mm256_srai_epi32(_mm256_sub_epi32(va, ub), 1);
+        // Lanes past the end are other points of the table, not padding.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(end - b)), lane);
+        const __m256i pIn = _mm256_and_si256(live, InBox(px, py, vw, vh));
+        const __m256i qIn = _mm256_and_si256(live, InBox(qx, qy, vw, vh));
+        if (_mm256_testz_si256(_mm256_or_si256(pIn, qIn), _mm256_or_si256(pIn, qIn))) {
+            continue;
+        }
+        const __m256i pi = _mm256_and_si256(pIn, _mm256_add_epi32(_mm256_mullo_epi32(py, vw), px));
+        const __m256i qi = _mm256_and_si256(qIn, _mm256_add_epi32(_mm256_mullo_epi32(qy, vw), qx));
+        const __m256i pHit = _mm256_cmpeq_epi32(Bits(words, pi, pIn), one);
+        const __m256i qHit = _mm256_cmpeq_epi32(Bits(words, qi, qIn), one);
+        const auto mask = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_xor_si256(pHit, qHit))));
+        if (mask == 0) {
+            continue;
+        }
+        const __m256i rank =
+            _mm256_or_si256(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(b)), lane),
+                            _mm256_and_si256(qHit, missingP));
+        const __m256i order =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kPack.lanes[mask]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(found + n),
+                            _mm256_permutevar8x32_epi32(rank, order));
+        n += static_cast<std::size_t>(__builtin_popcount(mask));
+    }
+    return n;
+}
+
 }  // namespace
+
+MissingCornerFunction ChooseMissingCornerFunction()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? &MissingCornersAvx2 : &MissingCornersPortable;
+}
 
 MarkFunction ChooseMarkFunction(const KernelData& data)
 {
@@ -231,6 +327,11 @@ MarkFunction ChooseMarkFunction(const KernelData& data)
 MarkFunction ChooseMarkFunction(const KernelData&)
 {
     return &MarkPortable;
+}
+
+MissingCornerFunction ChooseMissingCornerFunction()
+{
+    return &MissingCornersPortable;
 }
 
 #endif

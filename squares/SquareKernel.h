@@ -55,10 +55,23 @@ using MarkFunction = void (*)(const KernelData& data, std::size_t begin, std::si
                               std::uint32_t xa, std::uint32_t ya, std::int32_t minRank,
                               std::uint8_t* masks);
 
+// For the diagonals from A = (xa, ya) to the B of ranks begin .. end - 1
+// (data.diagonals set): the half-squares, in rank order, written to found:
+// the rank of B, with kMissingP set when P is the missing corner (Q is a
+// point), clear when Q is. Returns how many. found has room for
+// end - begin + 8 entries (the vector loop writes whole groups).
+inline constexpr std::uint32_t kMissingP = std::uint32_t{1} << 31;
+using MissingCornerFunction = std::size_t (*)(const KernelData& data, std::size_t begin,
+                                              std::size_t end, std::uint32_t xa, std::uint32_t ya,
+                                              std::uint32_t* found);
+
 // The fastest version this processor runs for the tables that `data` has.
 MarkFunction ChooseMarkFunction(const KernelData& data);
+MissingCornerFunction ChooseMissingCornerFunction();
 // The portable version, always available; exact too when given ranks.
 void MarkPortable(const KernelData& data, std::size_t begin, std::size_t groups, std::uint32_t xa,
                   std::uint32_t ya, std::int32_t minRank, std::uint8_t* masks);
+std::size_t MissingCornersPortable(const KernelData& data, std::size_t begin, std::size_t end,
+                                   std::uint32_t xa, std::uint32_t ya, std::uint32_t* found);
 
 }  // namespace vorn::squares_detail

@@ -148,6 +148,47 @@ TEST(MissingCorners, RandomChainsAgreeWithTheTriples)
     }
 }
 
+// Clusters of points far apart along a flat box: the area where a corner may
+// lie (as far above and below the box as the box is wide) has more cells
+// than 32 bits count, its buckets are wider than a table, and sorted.
+TEST(MissingCorners, FarApartClustersAgreeWithTheTriples)
+{
+    std::vector<CP> points;
+    for (const int cx : {0, 25000, 50000}) {
+        for (int dx = 0; dx < 3; ++dx) {
+            for (int dy = 0; dy < 3; ++dy) {
+                if ((dx + dy + cx / 25000) % 3 != 1) {  // not every cell: more halves
+                    points.emplace_back(cx + dx, dy);
+                }
+            }
+        }
+    }
+    const std::map<Key, std::uint64_t> expected = BruteForce(points);
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(),
+                            [](const auto& e) { return e.first.second > 40000; }));
+    for (const CornerMethod method : kMethods) {
+        for (const CornerTally tally : {CornerTally::Automatic, CornerTally::Table}) {
+            for (const unsigned threads : {1u, 3u}) {
+                CornerOptions options;
+                options.threads = threads;
+                options.method = method;
+                options.tally = tally;
+                const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
+                const std::string label = "method " + std::to_string(static_cast<int>(method)) +
+                                          " tally " + std::to_string(static_cast<int>(tally)) +
+                                          ", " + std::to_string(threads) + " threads";
+                ASSERT_EQ(corners.size(), expected.size()) << label;
+                auto it = expected.begin();
+                for (const MissingCorner& c : corners) {
+                    ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
+                    ASSERT_EQ(c.halfSquares, it->second) << label;
+                    ++it;
+                }
+            }
+        }
+    }
+}
+
 // Every ordered pair of distinct points as the side from A to B of the square
 // on its left: C = B + r and D = A + r; a half-square when C is a point and
 // D is not. Quadratic, for loops of a few hundred points.
