@@ -838,7 +838,6 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         c.kernel.width = w;
         c.kernel.height = h;
         c.kernel.words = bitmap.Words();
-        c.kernel.diagonals = true;
         // Threads for the pairs worth trying, judged from up to 256 blocks.
         pairs += std::uint64_t{c.size} * c.size / 2;
         const std::size_t step = std::max<std::size_t>(1, c.blocks.size() / 256);

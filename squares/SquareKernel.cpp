@@ -27,22 +27,6 @@ void MarkPortable(const KernelData& d, std::size_t begin, std::size_t groups, st
         std::uint32_t mask = 0;
         for (std::size_t k = 0; k < 8; ++k) {
             const std::size_t b = begin + 8 * g + k;
-            if (d.diagonals) {
-                // Exact halves: the two ends have x + y of the same parity.
-                const auto ua = static_cast<std::int32_t>(xa - ya);
-                const auto va = static_cast<std::int32_t>(xa + ya);
-                const auto ub = static_cast<std::int32_t>(d.u[b]);
-                const auto vb = static_cast<std::int32_t>(d.v[b]);
-                const auto px = static_cast<std::uint32_t>((va + ub) >> 1);
-                const auto py = static_cast<std::uint32_t>((vb - ua) >> 1);
-                const auto qx = static_cast<std::uint32_t>((ua + vb) >> 1);
-                const auto qy = static_cast<std::uint32_t>((va - ub) >> 1);
-                const std::uint32_t pIn = (px < w) & (py < h), qIn = (qx < w) & (qy < h);
-                const std::uint32_t pHit = Bit(d.words, pIn ? py * w + px : 0) & pIn;
-                const std::uint32_t qHit = Bit(d.words, qIn ? qy * w + qx : 0) & qIn;
-                mask |= (pHit ^ qHit) << k;
-                continue;
-            }
             const std::uint32_t cx = d.X[b] - d.Y[b] + ya, cy = d.X[b] + d.Y[b] - xa;
             const std::uint32_t dx = dxBase - d.Y[b], dy = dyBase + d.X[b];
             const std::uint32_t in = (cx < w) & (cy < h) & (dx < w) & (dy < h);
@@ -195,43 +179,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i InBox(__m256i x, _
     return _mm256_and_si256(in, _mm256_cmpgt_epi32(h, y));
 }
 
-// Half-squares by their diagonals, eight B at a time, as the portable loop
-// decides: exactly one of the other two corners among the points.
-__attribute__((target("avx2"))) void MarkDiagonalsAvx2(const KernelData& d, std::size_t begin,
-                                                       std::size_t groups, std::uint32_t xa,
-                                                       std::uint32_t ya, std::int32_t,
-                                                       std::uint8_t* masks)
-{
-    const __m256i ua = _mm256_set1_epi32(static_cast<int>(xa - ya));
-    const __m256i va = _mm256_set1_epi32(static_cast<int>(xa + ya));
-    const __m256i vw = _mm256_set1_epi32(static_cast<int>(d.width));
-    const __m256i vh = _mm256_set1_epi32(static_cast<int>(d.height));
-    const __m256i one = _mm256_set1_epi32(1);
-    const int* words = reinterpret_cast<const int*>(d.words);
-
-    for (std::size_t g = 0; g < groups; ++g) {
-        const std::size_t b = begin + 8 * g;
-        const __m256i ub = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.u + b));
-        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d.v + b));
-        const __m256i px = _mm256_srai_epi32(_mm256_add_epi32(va, ub), 1);
-        const __m256i py = _mm256_srai_epi32(_mm256_sub_epi32(vb, ua), 1);
-        const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(ua, vb), 1);
-        const __m256i qy = _mm256_srai_epi32(_mm256_sub_epi32(va, ub), 1);
-        const __m256i pIn = InBox(px, py, vw, vh);
-        const __m256i qIn = InBox(qx, qy, vw, vh);
-        if (_mm256_testz_si256(_mm256_or_si256(pIn, qIn), _mm256_or_si256(pIn, qIn))) {
-            masks[g] = 0;
-            continue;
-        }
-        const __m256i pi = _mm256_and_si256(pIn, _mm256_add_epi32(_mm256_mullo_epi32(py, vw), px));
-        const __m256i qi = _mm256_and_si256(qIn, _mm256_add_epi32(_mm256_mullo_epi32(qy, vw), qx));
-        const __m256i pHit = _mm256_cmpeq_epi32(Bits(words, pi, pIn), one);
-        const __m256i qHit = _mm256_cmpeq_epi32(Bits(words, qi, qIn), one);
-        const __m256i half = _mm256_xor_si256(pHit, qHit);
-        masks[g] = static_cast<std::uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(half)));
-    }
-}
-
 // For each mask of 8 lanes, the lanes it keeps first, in order: a
 // permutation that packs them, so that a group's ranks are written at once.
 struct PackTable {
@@ -312,9 +259,6 @@ MarkFunction ChooseMarkFunction(const KernelData& data)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (!avx2) {
         return &MarkPortable;
-    }
-    if (data.diagonals) {
-        return data.words != nullptr ? &MarkDiagonalsAvx2 : &MarkPortable;
     }
     if (data.words == nullptr) {
         return &MarkAvx2<true, false>;  // tiles alone

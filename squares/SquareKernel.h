@@ -33,13 +33,6 @@ struct KernelData {
     // (-1 for none). The vector loop then keeps only C and D ranked after
     // A, which in a dense box spares most of the work after it.
     const std::int32_t* ranks = nullptr;
-    // Half-squares instead of squares, by their diagonals: A and B are the
-    // two ends of a diagonal (x + y of the same parity, so the square's
-    // other corners P = ((VA + UB) / 2, (VB - UA) / 2) and Q = A + B - P =
-    // ((UA + VB) / 2, (VA - UB) / 2) are lattice points, with U = X - Y,
-    // V = X + Y), and a bit is set when exactly one of P and Q is a point
-    // (a corner outside the box is not one). Bitmap only; minRank unused.
-    bool diagonals = false;
 };
 
 inline constexpr std::size_t kPadding = 8;
@@ -55,11 +48,16 @@ using MarkFunction = void (*)(const KernelData& data, std::size_t begin, std::si
                               std::uint32_t xa, std::uint32_t ya, std::int32_t minRank,
                               std::uint8_t* masks);
 
-// For the diagonals from A = (xa, ya) to the B of ranks begin .. end - 1
-// (data.diagonals set): the half-squares, in rank order, written to found:
-// the rank of B, with kMissingP set when P is the missing corner (Q is a
-// point), clear when Q is. Returns how many. found has room for
-// end - begin + 8 entries (the vector loop writes whole groups).
+// Half-squares by their diagonals: A = (xa, ya) and each B of ranks begin ..
+// end - 1 (the u and v tables set, words the bitmap) as the two ends of a
+// diagonal (x + y of the same parity, so the square's other corners
+// P = ((VA + UB) / 2, (VB - UA) / 2) and Q = A + B - P = ((UA + VB) / 2,
+// (VA - UB) / 2) are lattice points, with U = X - Y, V = X + Y), a
+// half-square when exactly one of P and Q is a point (a corner outside the
+// box is not one). They are written to found in rank order: the rank of B,
+// with kMissingP set when P is the missing corner (Q is a point), clear when
+// Q is. Returns how many. found has room for end - begin + 8 entries (the
+// vector loop writes whole groups).
 inline constexpr std::uint32_t kMissingP = std::uint32_t{1} << 31;
 using MissingCornerFunction = std::size_t (*)(const KernelData& data, std::size_t begin,
                                               std::size_t end, std::uint32_t xa, std::uint32_t ya,
