@@ -10,6 +10,8 @@
 // Google Benchmark's own flags (--benchmark_filter=...) work as usual.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -179,6 +181,56 @@ void Corners(benchmark::State& state, Shape shape, std::size_t n, unsigned threa
     state.counters["points"] = static_cast<double>(c.points.size());
     state.counters["corners"] = static_cast<double>(count);
     state.counters["half_squares"] = static_cast<double>(halfSquares);
+}
+
+// Corners and the search of the same loop, run by turns in one benchmark, so
+// that whatever else the machine runs slows both alike: the medians of each,
+// for the goal's ratio.
+struct PairedFigures {
+    double search = -1, corners = -1;  // seconds
+};
+std::map<std::string, PairedFigures>& Paired()
+{
+    static std::map<std::string, PairedFigures> figures;
+    return figures;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) {
+        return -1;
+    }
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void CornersBySearch(benchmark::State& state, Shape shape, std::size_t n, unsigned threads)
+{
+    using Clock = std::chrono::steady_clock;
+    const Case& c = CaseFor(shape, n);
+    SquareList squares;
+    SearchOptions options;
+    options.threads = threads;
+    std::vector<double> search, corners;
+    for (auto _ : state) {
+        state.PauseTiming();
+        squares.clear();
+        state.ResumeTiming();
+        const Clock::time_point t0 = Clock::now();
+        MakeSquareList(c.points, squares, options);
+        const Clock::time_point t1 = Clock::now();
+        const std::vector<MissingCorner> found = FindMissingCorners(c.points, threads);
+        const Clock::time_point t2 = Clock::now();
+        benchmark::DoNotOptimize(found.data());
+        search.push_back(std::chrono::duration<double>(t1 - t0).count());
+        corners.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    PairedFigures& f = Paired()[Name(threads == 1 ? "paired1" : "pairedN", shape, n)];
+    f.search = Median(search);
+    f.corners = Median(corners);
+    state.counters["search_ms"] = f.search * 1e3;
+    state.counters["corners_ms"] = f.corners * 1e3;
+    state.counters["ratio"] = f.search > 0 ? f.corners / f.search : 0;
 }
 
 // The list in one block (SearchOptions::oneBlock), as the Python module asks
@@ -416,18 +468,22 @@ void PrintGoals(const Collector& r, const std::vector<std::size_t>& sizes)
          r.Seconds(Name("tofile", Shape::Polyomino, 4000)) * 1e3, "ms", "<=", 150);
     Goal("arrow key on a 2,000-segment loop", r.Seconds("ArrowKeyOnLargeLoop/2000") * 1e3, "ms",
          "<=", 2);
-    // corners against the search of the same loop, on one core and on all.
-    std::printf("\nvorn-cli corners against the square search of the same loop:\n");
+    // corners against the search of the same loop, on one core and on all:
+    // the medians of the two run by turns.
+    std::printf(
+        "\nvorn-cli corners against the square search of the same loop (run by turns, "
+        "medians):\n");
     double worstCorners = -1;
     for (Shape shape : kShapes) {
         for (std::size_t n : SizesOf(shape, sizes)) {
             for (const char* cores : {"1", "N"}) {
-                const double c =
-                    r.Seconds(Name((std::string("corners") + cores).c_str(), shape, n));
-                const double q = r.Seconds(Name((std::string("search") + cores).c_str(), shape, n));
-                if (c <= 0 || q <= 0) {
+                const auto it =
+                    Paired().find(Name((std::string("paired") + cores).c_str(), shape, n));
+                if (it == Paired().end() || it->second.corners <= 0 || it->second.search <= 0) {
                     continue;
                 }
+                const double c = it->second.corners;
+                const double q = it->second.search;
                 std::printf("  %-10s %6zu %s  corners %9s ms  search %9s ms  %6.2fx\n",
                             ShapeName(shape), n, cores[0] == '1' ? "1 core   " : "all cores",
                             Ms(c).c_str(), Ms(q).c_str(), c / q);
@@ -560,6 +616,14 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(Name("cornersN", shape, n).c_str(), Corners, shape, n, 0u)
                 ->Unit(ms)
                 ->UseRealTime();
+            for (const unsigned threads : {1u, 0u}) {
+                benchmark::RegisterBenchmark(
+                    Name(threads == 1 ? "paired1" : "pairedN", shape, n).c_str(), CornersBySearch,
+                    shape, n, threads)
+                    ->Unit(ms)
+                    ->UseRealTime()
+                    ->MinTime(1.0);
+            }
         }
         if (shape == Shape::Polyomino) {
             for (std::size_t n : SizesOf(shape, sizes)) {

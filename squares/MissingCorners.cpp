@@ -152,9 +152,9 @@ bool PairDiagonalMayHold(const detail::TileCounts& points, const detail::BlockRa
 class CountTable {
 public:
     static constexpr unsigned kRunShift = 12;
+    using Count = std::uint32_t;  // at most one half-square for each point
     explicit CountTable(std::uint64_t cells)
-        : counts_(static_cast<std::uint32_t*>(
-              std::calloc(static_cast<std::size_t>(cells), sizeof(std::uint32_t)))),
+        : counts_(static_cast<Count*>(std::calloc(static_cast<std::size_t>(cells), sizeof(Count)))),
           reached_(static_cast<std::size_t>(cells >> kRunShift) + 1, 0)
     {
         if (counts_ == nullptr) {
@@ -168,14 +168,13 @@ public:
     }
     bool Reached(std::size_t run) const { return reached_[run] != 0; }
     std::size_t Runs() const { return reached_.size(); }
-    std::uint32_t* Counts() { return counts_.get(); }
-    const std::uint32_t* Counts() const { return counts_.get(); }
+    const Count* Counts() const { return counts_.get(); }
 
 private:
     struct Free {
-        void operator()(std::uint32_t* p) const { std::free(p); }
+        void operator()(Count* p) const { std::free(p); }
     };
-    std::unique_ptr<std::uint32_t[], Free> counts_;
+    std::unique_ptr<Count[], Free> counts_;
     std::vector<std::uint8_t> reached_;
 };
 
@@ -342,10 +341,21 @@ public:
                             hi = std::max(hi, key);
                         });
                     }
-                    for (std::uint32_t key = lo; key <= hi; ++key) {
-                        if (table[key] != 0) {
-                            arena.push_back(std::uint64_t{key} << 32 | table[key]);
-                            table[key] = 0;
+                    // Eight cells at a time, skipped where all are empty
+                    // (most are); the table is zero past hi.
+                    for (std::uint32_t first = lo & ~7u; first <= hi; first += 8) {
+                        std::uint32_t any = 0;
+                        for (std::uint32_t k = 0; k < 8; ++k) {
+                            any |= table[first + k];
+                        }
+                        if (any == 0) {
+                            continue;
+                        }
+                        for (std::uint32_t key = first; key < first + 8; ++key) {
+                            if (table[key] != 0) {
+                                arena.push_back(std::uint64_t{key} << 32 | table[key]);
+                                table[key] = 0;
+                            }
                         }
                     }
                 } else {
@@ -397,8 +407,8 @@ private:
     static constexpr unsigned kMostBucketsShift = 12;
     static constexpr std::uint64_t kTable = std::uint64_t{1} << kShift;
     // A bucket's table pays where its cells are at most this many for each
-    // half-square in it (reading the table where nothing fell costs about
-    // as much as sorting a cell).
+    // half-square in it (reading the empty cells of a table costs a few
+    // hundredths of sorting a cell).
     static constexpr std::uint64_t kKeysPerCell = 32;
     static unsigned BucketShift(std::uint64_t cells)
     {
@@ -1066,55 +1076,73 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
 
     std::vector<MissingCorner> corners;
     if (counted) {
-        // Stripes of the runs of cells, each run that a thread reached
-        // summed over the threads' tables into the first (table after
-        // table, which runs at the memory's speed; a corner completes at
-        // most one half-square for each point, so the sums stay far below
-        // 2^32); each stripe lists its corners in order, and the stripes
-        // follow one another.
+        // Stripes of the runs of cells: each run that a thread reached is
+        // summed over the threads' tables (table after table, which runs at
+        // the memory's speed; a corner completes at most one half-square
+        // for each point, so the sums fit in 32 bits). Each stripe first
+        // counts its corners, then writes them in order to their place.
         const std::uint64_t cells = area.Cells();
         const std::size_t runs = counts[0]->Runs();
-        const auto stripes =
-            static_cast<unsigned>(std::clamp<std::uint64_t>(cells * count >> 17, 1, count));
-        std::vector<std::vector<MissingCorner>> found(stripes);
-        vorn::RunEach(stripes, [&](unsigned s) {
-            std::uint32_t* sum = counts[0]->Counts();
-            SortedCells sorted(area, box);
-            for (std::size_t r = runs * s / stripes; r < runs * (s + 1) / stripes; ++r) {
-                const std::size_t first = r << CountTable::kRunShift;
-                const std::size_t last =
-                    std::min<std::size_t>(first + (std::size_t{1} << CountTable::kRunShift), cells);
-                bool reached = false;
-                for (std::size_t t = 0; t < counts.size(); ++t) {
-                    if (!counts[t]->Reached(r)) {
-                        continue;
-                    }
-                    reached = true;
-                    if (t != 0) {
-                        const std::uint32_t* more = counts[t]->Counts();
-                        for (std::size_t i = first; i < last; ++i) {
-                            sum[i] += more[i];
-                        }
-                    }
-                }
-                if (!reached) {
+        constexpr std::size_t kRunCells = std::size_t{1} << CountTable::kRunShift;
+        // The sums of run r in `sums`; false where no thread reached it.
+        const auto sumRun = [&](std::size_t r, std::uint32_t* sums) {
+            const std::size_t first = r << CountTable::kRunShift;
+            const std::size_t size = std::min<std::size_t>(kRunCells, cells - first);
+            bool reached = false;
+            for (const std::optional<CountTable>& t : counts) {
+                if (!t->Reached(r)) {
                     continue;
                 }
-                for (std::size_t i = first; i < last; ++i) {
-                    if (sum[i] != 0) {
-                        found[s].push_back(sorted.CornerAt(i, sum[i]));
+                const CountTable::Count* more = t->Counts() + first;
+                if (!reached) {
+                    std::copy(more, more + size, sums);
+                    reached = true;
+                    continue;
+                }
+                for (std::size_t i = 0; i < size; ++i) {
+                    sums[i] += more[i];
+                }
+            }
+            return reached;
+        };
+        const auto stripes =
+            static_cast<unsigned>(std::clamp<std::uint64_t>(cells * count >> 17, 1, count));
+        std::vector<std::size_t> at(stripes + 1, 0);
+        vorn::RunEach(stripes, [&](unsigned s) {
+            std::vector<std::uint32_t> sums(kRunCells);
+            std::size_t n = 0;
+            for (std::size_t r = runs * s / stripes; r < runs * (s + 1) / stripes; ++r) {
+                if (sumRun(r, sums.data())) {
+                    const std::size_t size =
+                        std::min<std::size_t>(kRunCells, cells - (r << CountTable::kRunShift));
+                    n += static_cast<std::size_t>(std::count_if(
+                        sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(size),
+                        [](std::uint32_t v) { return v != 0; }));
+                }
+            }
+            at[s + 1] = n;
+        });
+        for (unsigned s = 0; s < stripes; ++s) {
+            at[s + 1] += at[s];
+        }
+        corners.resize(at.back());
+        vorn::RunEach(stripes, [&](unsigned s) {
+            std::vector<std::uint32_t> sums(kRunCells);
+            SortedCells sorted(area, box);
+            MissingCorner* out = corners.data() + at[s];
+            for (std::size_t r = runs * s / stripes; r < runs * (s + 1) / stripes; ++r) {
+                if (!sumRun(r, sums.data())) {
+                    continue;
+                }
+                const std::size_t first = r << CountTable::kRunShift;
+                const std::size_t size = std::min<std::size_t>(kRunCells, cells - first);
+                for (std::size_t i = 0; i < size; ++i) {
+                    if (sums[i] != 0) {
+                        *out++ = sorted.CornerAt(first + i, sums[i]);
                     }
                 }
             }
         });
-        std::size_t total = 0;
-        for (const auto& f : found) {
-            total += f.size();
-        }
-        corners.reserve(total);
-        for (const auto& f : found) {
-            corners.insert(corners.end(), f.begin(), f.end());
-        }
         return corners;
     }
     buckets->Count(area, box, count, corners);
