@@ -42,13 +42,15 @@ constexpr double kRunPairsPerThread = 16384;
 
 constexpr std::size_t kBlock = std::size_t{1} << kBlockShift;
 // Counts per cell, one table a thread, while the tables stay within this
-// (and the cells are not far more than the points, or reading them would
-// cost more than the half-squares); otherwise the corners are sorted.
+// (and the cells are not far more than the points, or writing and reading
+// them would cost more than the half-squares); otherwise the corners go to
+// buckets of cells.
 constexpr std::uint64_t kCountBytes = std::uint64_t{256} << 20;
 constexpr std::uint64_t kCellsPerPoint = 64;
-// Or while the cells are at most this many for each half-square, judged
-// from every kSample-th work item.
-constexpr std::uint64_t kCellsPerHalfSquare = 4;
+// Or while all the threads' cells are at most this many for each
+// half-square, judged from every kSample-th work item: a table's pages are
+// written only where half-squares fall, and read back only there.
+constexpr std::uint64_t kCellsPerHalfSquare = 64;
 constexpr std::size_t kSample = 64;
 
 // The cells where a missing corner can lie: a corner of a square whose
@@ -1064,7 +1066,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     if (judge) {
         sample = kSample;
         vorn::RunEach(count, work);
-        counted = area.Cells() <= kCellsPerHalfSquare * sampled.load() * kSample;
+        counted = area.Cells() * count <= kCellsPerHalfSquare * sampled.load() * kSample;
         sample = 0;
         next = 0;
     }
