@@ -116,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                            {9, 6, -1, -4, -1, 4, -1, -4, -1, 4, -1, -4, -1, 4, -1, -4, -1, -6}},
                       Case{"BigL", {30, 10, -20, 20, -10, -30}},
                       Case{"Retraces", {8, 3, -4, -3, 0, 3, 5, -6}},
-                      Case{"OpenZigzag", {5, 5, 5, 5, 5}}),
+                      Case{"OpenZigzag", {5, 5, 5, 5, 5}},
+                      // Tall and thin: corners far to the left and right of
+                      // the box, beside its rows and above and below them.
+                      Case{"TallThin", {2, 60, -2, -60}}),
     vorn::test::CaseName());
 
 TEST(MissingCorners, RandomChainsAgreeWithTheTriples)
