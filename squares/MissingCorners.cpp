@@ -50,7 +50,7 @@ constexpr std::uint64_t kCellsPerPoint = 64;
 // Or while all the threads' cells are at most this many for each
 // half-square, judged from every kSample-th work item: a table's pages are
 // written only where half-squares fall, and read back only there.
-constexpr std::uint64_t kCellsPerHalfSquare = 64;
+constexpr std::uint64_t kCellsPerHalfSquare = 16;
 constexpr std::size_t kSample = 64;
 
 // The cells where a missing corner can lie: a corner of a square whose
@@ -147,37 +147,72 @@ bool PairDiagonalMayHold(const detail::TileCounts& points, const detail::BlockRa
                       (W{a.minV} - r.maxU) >> 1, (W{a.maxV} - r.minU) >> 1);
 }
 
-// A thread's count of half-squares for every cell of the area. The table is
-// taken zeroed from the system, so that pages that no half-square reaches
-// are never written, and it notes which runs of 2^kRunShift cells were
-// reached, so that only those are read back.
+// The part of the corners' area that the threads' tables of counts cover:
+// the box with a margin. Missing corners lie close to the loop far more
+// often than as far out as the area allows; those beyond the margin are
+// kept apart, and sorted. Rows and columns are the area's.
+struct CountRegion {
+    std::uint64_t row0 = 0, rows = 0, column0 = 0, columns = 0;
+
+    explicit CountRegion(const CornerArea& area)
+    {
+        const std::uint64_t margin =
+            std::max<std::uint64_t>(16, (std::uint64_t{area.width} + area.height) / 4);
+        const std::uint64_t mx = std::min<std::uint64_t>(area.height, margin);
+        const std::uint64_t my = std::min<std::uint64_t>(area.width, margin);
+        column0 = area.height - mx;  // x from -mx to width + mx - 1
+        columns = area.width + 2 * mx;
+        row0 = area.width - my;  // y from -my to height + my - 1
+        rows = area.height + 2 * my;
+    }
+    std::uint64_t Cells() const { return rows * columns; }
+};
+
+// A thread's count of half-squares for every cell of the region, and the
+// area's cells of those beyond it. The table is taken zeroed from the
+// system, so that pages that no half-square reaches are never written, and
+// it notes which rows were reached, so that only those are read back.
 class CountTable {
 public:
-    static constexpr unsigned kRunShift = 12;
     using Count = std::uint32_t;  // at most one half-square for each point
-    explicit CountTable(std::uint64_t cells)
-        : counts_(static_cast<Count*>(std::calloc(static_cast<std::size_t>(cells), sizeof(Count)))),
-          reached_(static_cast<std::size_t>(cells >> kRunShift) + 1, 0)
+    CountTable(const CountRegion& region, std::uint64_t across)
+        : region_(region),
+          across_(across),
+          counts_(static_cast<Count*>(
+              std::calloc(static_cast<std::size_t>(region.Cells()), sizeof(Count)))),
+          reached_(static_cast<std::size_t>(region.rows), 0)
     {
         if (counts_ == nullptr) {
             throw std::bad_alloc();
         }
     }
-    __attribute__((always_inline)) void Add(std::uint64_t cell)
+    // The half-square whose missing corner is at (row, column) of the area.
+    __attribute__((always_inline)) void Add(std::uint64_t row, std::uint64_t column)
     {
-        ++counts_[cell];
-        reached_[static_cast<std::size_t>(cell >> kRunShift)] = 1;
+        const std::uint64_t r = row - region_.row0, c = column - region_.column0;
+        if (r < region_.rows && c < region_.columns) {
+            ++counts_[r * region_.columns + c];
+            reached_[static_cast<std::size_t>(r)] = 1;
+        } else {
+            beyond_.push_back(row * across_ + column);
+        }
     }
-    bool Reached(std::size_t run) const { return reached_[run] != 0; }
-    std::size_t Runs() const { return reached_.size(); }
-    const Count* Counts() const { return counts_.get(); }
+    bool Reached(std::size_t row) const { return reached_[row] != 0; }
+    const Count* Row(std::size_t row) const
+    {
+        return counts_.get() + row * static_cast<std::size_t>(region_.columns);
+    }
+    const std::vector<std::uint64_t>& Beyond() const { return beyond_; }
 
 private:
     struct Free {
         void operator()(Count* p) const { std::free(p); }
     };
+    CountRegion region_;
+    std::uint64_t across_;
     std::unique_ptr<Count[], Free> counts_;
     std::vector<std::uint8_t> reached_;
+    std::vector<std::uint64_t> beyond_;
 };
 
 // The keys, below 2^bits, sorted a byte at a time from the lowest (`other`
@@ -871,10 +906,11 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     const auto count = static_cast<unsigned>(std::clamp<std::uint64_t>(
         std::min<std::uint64_t>(wanted, worth / kPairsPerThread + 1), 1, vorn::kMaxThreadCount));
 
-    const bool tableFits = area.Cells() * count * sizeof(std::uint32_t) <= kCountBytes;
+    const CountRegion region(area);
+    const bool tableFits = region.Cells() * count * sizeof(CountTable::Count) <= kCountBytes;
     bool counted = tableFits && (options.tally == CornerTally::Table ||
                                  (options.tally == CornerTally::Automatic &&
-                                  area.Cells() <= kCellsPerPoint * m + (std::uint64_t{1} << 16)));
+                                  region.Cells() <= kCellsPerPoint * m + (std::uint64_t{1} << 16)));
     // Where the cells are many for the points, the tables may still pay:
     // when the half-squares are many for the cells. Their number is judged
     // from every kSample-th work item first (that costs a kSample-th of the
@@ -899,7 +935,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         const bool judging = sample != 0;
         CountTable* tally = nullptr;
         if (!judging && counted) {
-            counts[self].emplace(area.Cells());
+            counts[self].emplace(region, area.across);
             tally = &*counts[self];
         }
         CellBuckets::Writer* const bucketed = !judging && !counted ? &buckets->Of(self) : nullptr;
@@ -920,12 +956,17 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         const Colour* listedColour = nullptr;  // the block of A whose list is below
         std::size_t listed = SIZE_MAX;
         std::vector<std::size_t> list;
-        const auto add = [&seen, tally, bucketed, bucketShift, bucketMask ](std::uint64_t cell)
-            __attribute__((always_inline))
+        // The half-square whose missing corner is (x, y), offsets from the
+        // box's corner.
+        const auto add = [&seen, &area, tally, bucketed, bucketShift, bucketMask ](
+            std::int32_t x, std::int32_t y) __attribute__((always_inline))
         {
+            const auto row = static_cast<std::uint64_t>(std::int64_t{y} + area.width);
+            const auto column = static_cast<std::uint64_t>(std::int64_t{x} + area.height);
             if (tally != nullptr) {
-                tally->Add(cell);
+                tally->Add(row, column);
             } else if (bucketed != nullptr) {
+                const std::uint64_t cell = row * area.across + column;
                 bucketed->Add(static_cast<std::size_t>(cell >> bucketShift),
                               static_cast<std::uint32_t>(cell) & bucketMask);
             } else {
@@ -941,7 +982,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             const W x = (u + v) >> 1, y = (v - u) >> 1;
             const W mx = xa + xb - x, my = ya + yb - y;
             if (!isPoint(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my))) {
-                add(area.CellOf(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my)));
+                add(static_cast<std::int32_t>(mx), static_cast<std::int32_t>(my));
             }
         };
         const W shift = W{h} - 1;
@@ -1048,11 +1089,11 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                         const W ub = static_cast<std::int32_t>(c.u[b]);
                         const W vb = static_cast<std::int32_t>(c.v[b]);
                         if ((halves[i] & detail::kMissingP) != 0) {
-                            add(area.CellOf(static_cast<std::int32_t>((va + ub) >> 1),
-                                            static_cast<std::int32_t>((vb - ua) >> 1)));
+                            add(static_cast<std::int32_t>((va + ub) >> 1),
+                                static_cast<std::int32_t>((vb - ua) >> 1));
                         } else {
-                            add(area.CellOf(static_cast<std::int32_t>((ua + vb) >> 1),
-                                            static_cast<std::int32_t>((va - ub) >> 1)));
+                            add(static_cast<std::int32_t>((ua + vb) >> 1),
+                                static_cast<std::int32_t>((va - ub) >> 1));
                         }
                     }
                 }
@@ -1066,7 +1107,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     if (judge) {
         sample = kSample;
         vorn::RunEach(count, work);
-        counted = area.Cells() * count <= kCellsPerHalfSquare * sampled.load() * kSample;
+        counted = region.Cells() * count <= kCellsPerHalfSquare * sampled.load() * kSample;
         sample = 0;
         next = 0;
     }
@@ -1078,48 +1119,71 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
 
     std::vector<MissingCorner> corners;
     if (counted) {
-        // Stripes of the runs of cells: each run that a thread reached is
-        // summed over the threads' tables (table after table, which runs at
-        // the memory's speed; a corner completes at most one half-square
-        // for each point, so the sums fit in 32 bits). Each stripe first
-        // counts its corners, then writes them in order to their place.
-        const std::uint64_t cells = area.Cells();
-        const std::size_t runs = counts[0]->Runs();
-        constexpr std::size_t kRunCells = std::size_t{1} << CountTable::kRunShift;
-        // The sums of run r in `sums`; false where no thread reached it.
-        const auto sumRun = [&](std::size_t r, std::uint32_t* sums) {
-            const std::size_t first = r << CountTable::kRunShift;
-            const std::size_t size = std::min<std::size_t>(kRunCells, cells - first);
+        // The corners beyond the region, each once with its count, in order.
+        std::vector<std::uint64_t> beyond;
+        for (const std::optional<CountTable>& t : counts) {
+            beyond.insert(beyond.end(), t->Beyond().begin(), t->Beyond().end());
+        }
+        std::sort(beyond.begin(), beyond.end());
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> far;  // (cell, half-squares)
+        for (std::size_t i = 0; i < beyond.size();) {
+            std::size_t j = i + 1;
+            while (j < beyond.size() && beyond[j] == beyond[i]) {
+                ++j;
+            }
+            far.emplace_back(beyond[i], j - i);
+            i = j;
+        }
+        std::vector<std::uint64_t>().swap(beyond);
+        // Stripes of the region's rows: each row that a thread reached is
+        // summed over the threads' tables (a corner completes at most one
+        // half-square for each point, so the sums fit in 32 bits), and the
+        // corners beyond the region go before, between and after its rows,
+        // in the area's order. Each stripe first counts its corners, then
+        // writes them in order to their place.
+        const auto rows = static_cast<std::size_t>(region.rows);
+        const auto columns = static_cast<std::size_t>(region.columns);
+        const auto stripes = static_cast<unsigned>(
+            std::clamp<std::uint64_t>(region.Cells() * count >> 17, 1, count));
+        // The area's cells that stripe s covers begin at its first row.
+        const auto stripeStart = [&](unsigned s) {
+            return s == 0         ? std::uint64_t{0}
+                   : s == stripes ? UINT64_MAX
+                                  : (region.row0 + rows * s / stripes) * area.across;
+        };
+        const auto farFrom = [&far](std::uint64_t cell) {
+            return std::lower_bound(far.begin(), far.end(), cell,
+                                    [](const std::pair<std::uint64_t, std::uint64_t>& f,
+                                       std::uint64_t c) { return f.first < c; });
+        };
+        // The sums of region row r in `sums`; false where no thread reached it.
+        const auto sumRow = [&](std::size_t r, std::uint32_t* sums) {
             bool reached = false;
             for (const std::optional<CountTable>& t : counts) {
                 if (!t->Reached(r)) {
                     continue;
                 }
-                const CountTable::Count* more = t->Counts() + first;
+                const CountTable::Count* more = t->Row(r);
                 if (!reached) {
-                    std::copy(more, more + size, sums);
+                    std::copy(more, more + columns, sums);
                     reached = true;
                     continue;
                 }
-                for (std::size_t i = 0; i < size; ++i) {
+                for (std::size_t i = 0; i < columns; ++i) {
                     sums[i] += more[i];
                 }
             }
             return reached;
         };
-        const auto stripes =
-            static_cast<unsigned>(std::clamp<std::uint64_t>(cells * count >> 17, 1, count));
         std::vector<std::size_t> at(stripes + 1, 0);
         vorn::RunEach(stripes, [&](unsigned s) {
-            std::vector<std::uint32_t> sums(kRunCells);
-            std::size_t n = 0;
-            for (std::size_t r = runs * s / stripes; r < runs * (s + 1) / stripes; ++r) {
-                if (sumRun(r, sums.data())) {
-                    const std::size_t size =
-                        std::min<std::size_t>(kRunCells, cells - (r << CountTable::kRunShift));
+            std::vector<std::uint32_t> sums(columns);
+            auto n =
+                static_cast<std::size_t>(farFrom(stripeStart(s + 1)) - farFrom(stripeStart(s)));
+            for (std::size_t r = rows * s / stripes; r < rows * (s + 1) / stripes; ++r) {
+                if (sumRow(r, sums.data())) {
                     n += static_cast<std::size_t>(std::count_if(
-                        sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(size),
-                        [](std::uint32_t v) { return v != 0; }));
+                        sums.begin(), sums.end(), [](std::uint32_t v) { return v != 0; }));
                 }
             }
             at[s + 1] = n;
@@ -1129,21 +1193,27 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         }
         corners.resize(at.back());
         vorn::RunEach(stripes, [&](unsigned s) {
-            std::vector<std::uint32_t> sums(kRunCells);
-            SortedCells sorted(area, box);
+            std::vector<std::uint32_t> sums(columns);
             MissingCorner* out = corners.data() + at[s];
-            for (std::size_t r = runs * s / stripes; r < runs * (s + 1) / stripes; ++r) {
-                if (!sumRun(r, sums.data())) {
-                    continue;
+            auto pending = farFrom(stripeStart(s));
+            const auto farUpTo = [&](std::uint64_t cell) {  // those before `cell`
+                for (; pending != far.end() && pending->first < cell; ++pending) {
+                    *out++ = area.CornerAt(pending->first, box, pending->second);
                 }
-                const std::size_t first = r << CountTable::kRunShift;
-                const std::size_t size = std::min<std::size_t>(kRunCells, cells - first);
-                for (std::size_t i = 0; i < size; ++i) {
-                    if (sums[i] != 0) {
-                        *out++ = sorted.CornerAt(first + i, sums[i]);
+            };
+            for (std::size_t r = rows * s / stripes; r < rows * (s + 1) / stripes; ++r) {
+                const std::uint64_t row = region.row0 + r;
+                farUpTo(row * area.across + region.column0);
+                if (sumRow(r, sums.data())) {
+                    for (std::size_t i = 0; i < columns; ++i) {
+                        if (sums[i] != 0) {
+                            *out++ = area.CornerAt(row, region.column0 + i, box, sums[i]);
+                        }
                     }
                 }
+                farUpTo(row * area.across + region.column0 + columns);
             }
+            farUpTo(stripeStart(s + 1));
         });
         return corners;
     }
