@@ -61,6 +61,31 @@ std::map<Key, std::uint64_t> BruteForce(const std::vector<CP>& points)
     return count;
 }
 
+// The corners, in order, are those of `expected`, each with its count.
+::testing::AssertionResult SameCorners(const std::vector<MissingCorner>& corners,
+                                       const std::map<Key, std::uint64_t>& expected)
+{
+    if (corners.size() != expected.size()) {
+        return ::testing::AssertionFailure()
+               << corners.size() << " corners where " << expected.size() << " were expected";
+    }
+    auto it = expected.begin();
+    for (const MissingCorner& c : corners) {
+        if ((Key{c.y, c.x}) != it->first) {
+            return ::testing::AssertionFailure()
+                   << "corner " << c.x << ' ' << c.y << " where " << it->first.second << ' '
+                   << it->first.first << " was expected";
+        }
+        if (c.halfSquares != it->second) {
+            return ::testing::AssertionFailure()
+                   << "corner " << c.x << ' ' << c.y << " completes " << c.halfSquares
+                   << " half-squares, not " << it->second;
+        }
+        ++it;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 struct Case {
     const char* name;
     std::vector<int> lengths;
@@ -88,13 +113,7 @@ TEST_P(MissingCorners, AreWhatEveryTripleOfPointsGives)
             const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
             const std::string label = "method " + std::to_string(static_cast<int>(method)) + ", " +
                                       std::to_string(threads) + " threads";
-            ASSERT_EQ(corners.size(), expected.size()) << label;
-            auto it = expected.begin();
-            for (const MissingCorner& c : corners) {
-                EXPECT_EQ((Key{c.y, c.x}), it->first) << label;  // same corners, same order
-                EXPECT_EQ(c.halfSquares, it->second) << label << " at " << c.x << ' ' << c.y;
-                ++it;
-            }
+            ASSERT_TRUE(SameCorners(corners, expected)) << label;
         }
     }
 }
@@ -140,13 +159,7 @@ TEST(MissingCorners, RandomChainsAgreeWithTheTriples)
             const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
             const std::string label = "round " + std::to_string(round) + " method " +
                                       std::to_string(static_cast<int>(method));
-            ASSERT_EQ(corners.size(), expected.size()) << label;
-            auto it = expected.begin();
-            for (const MissingCorner& c : corners) {
-                ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
-                ASSERT_EQ(c.halfSquares, it->second) << label;
-                ++it;
-            }
+            ASSERT_TRUE(SameCorners(corners, expected)) << label;
         }
     }
 }
@@ -180,13 +193,7 @@ TEST(MissingCorners, FarApartClustersAgreeWithTheTriples)
                 const std::string label = "method " + std::to_string(static_cast<int>(method)) +
                                           " tally " + std::to_string(static_cast<int>(tally)) +
                                           ", " + std::to_string(threads) + " threads";
-                ASSERT_EQ(corners.size(), expected.size()) << label;
-                auto it = expected.begin();
-                for (const MissingCorner& c : corners) {
-                    ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
-                    ASSERT_EQ(c.halfSquares, it->second) << label;
-                    ++it;
-                }
+                ASSERT_TRUE(SameCorners(corners, expected)) << label;
             }
         }
     }
@@ -266,13 +273,7 @@ TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
                                                   std::to_string(static_cast<int>(tally)) +
                                                   (portable ? " portable" : " vector") +
                                                   " threads " + std::to_string(threads);
-                        ASSERT_EQ(corners.size(), expected.size()) << label;
-                        auto it = expected.begin();
-                        for (const MissingCorner& c : corners) {
-                            ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
-                            ASSERT_EQ(c.halfSquares, it->second) << label;
-                            ++it;
-                        }
+                        ASSERT_TRUE(SameCorners(corners, expected)) << label;
                     }
                 }
             }
@@ -317,13 +318,7 @@ TEST(MissingCorners, LongRunsGiveWhatThePairsGive)
                                               std::to_string(static_cast<int>(method)) + " tally " +
                                               std::to_string(static_cast<int>(tally)) +
                                               " threads " + std::to_string(threads);
-                    ASSERT_EQ(corners.size(), expected.size()) << label;
-                    auto it = expected.begin();
-                    for (const MissingCorner& c : corners) {
-                        ASSERT_EQ((Key{c.y, c.x}), it->first) << label;
-                        ASSERT_EQ(c.halfSquares, it->second) << label;
-                        ++it;
-                    }
+                    ASSERT_TRUE(SameCorners(corners, expected)) << label;
                 }
             }
         }
