@@ -21,9 +21,9 @@ struct MissingCorner {
 // How the half-squares are tallied by their missing corner; both give the
 // same list.
 enum class CornerTally {
-    Automatic,  // a table of counts where the corners' area is small, else a sort
-    Table,      // one table of counts a thread, summed (a sort where it would not fit)
-    Sort,       // the corners of each thread sorted, then merged
+    Automatic,  // tables where their cells are few for the half-squares, else buckets
+    Table,      // one table of counts a thread, summed (buckets where they would not fit)
+    Sort,       // buckets of neighbouring cells, each counted on its own (sorted where sparse)
 };
 
 // How the half-squares are found; all give the same list.
