@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -21,6 +22,12 @@ namespace {
 
 // Pairs per thread below which another thread does not pay.
 constexpr std::uint64_t kPairsPerThread = std::uint64_t{1} << 19;
+// Vertical runs of at least this many points (and shorter than a long run)
+// are taken two at a time, where they hold at least half the points: as
+// the ends of diagonals slide up their runs together, the other corners
+// slide up columns, whose points are read a stretch at a time.
+constexpr std::int64_t kColumnRun = 4;
+constexpr std::size_t kRunsPerBlock = 8;
 // Work items (points) a thread takes at once.
 constexpr std::size_t kTake = 16;
 constexpr unsigned kBlockShift = 6;
@@ -120,7 +127,79 @@ struct Colour {
     std::vector<std::uint32_t> X, Y, u, v;  // padded for the vector loop
     std::vector<detail::BlockRange> blocks;
     std::size_t size = 0;
+    std::size_t offColumns = 0;  // the points before this one are off the column runs
     detail::KernelData kernel;
+};
+
+// A vertical run of points, offsets from the box's corner: x, and y from y0
+// to y1.
+struct ColumnRun {
+    std::int64_t x, y0, y1;
+};
+
+// The points' bits by column, each column with a margin of empty cells
+// above and below, and empty columns left and right: a stretch of a column
+// near the box is read without clipping it.
+class ColumnBits {
+public:
+    static constexpr unsigned kMost = 56;  // bits read at once
+    static constexpr std::int64_t kMargin = 64;
+
+    void Build(const std::vector<std::uint32_t>& X, const std::vector<std::uint32_t>& Y,
+               std::uint32_t w, std::uint32_t h)
+    {
+        w_ = w;
+        h_ = h;
+        stride_ = std::int64_t{h} + 2 * kMargin;
+        bits_.assign(static_cast<std::size_t>((std::int64_t{w} + 2 * kMargin) * stride_ / 8 + 16),
+                     0);
+        for (std::size_t i = 0; i < X.size(); ++i) {
+            const auto at = static_cast<std::uint64_t>((std::int64_t{X[i]} + kMargin) * stride_ +
+                                                       Y[i] + kMargin);
+            bits_[static_cast<std::size_t>(at >> 3)] |= static_cast<std::uint8_t>(1u << (at & 7));
+        }
+    }
+    // Bit t, for t below count (at most kMost): whether (x, y + t) is a point.
+    std::uint64_t Stretch(std::int64_t x, std::int64_t y, unsigned count) const
+    {
+        if (!Near(x, x, y, y + count - 1)) {
+            return Clipped(x, y, count);
+        }
+        return Read(x, y, count);
+    }
+    // Whether every cell of columns x0 to x1, rows y0 to y1, may be read as
+    // it is (the margins hold the few outside the box).
+    bool Near(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) const
+    {
+        return x0 >= -kMargin && x1 < std::int64_t{w_} + kMargin && y0 >= -kMargin &&
+               y1 < std::int64_t{h_} + kMargin;
+    }
+    // Stretch for a stretch that is Near.
+    std::uint64_t Read(std::int64_t x, std::int64_t y, unsigned count) const
+    {
+        const auto at = static_cast<std::uint64_t>((x + kMargin) * stride_ + y + kMargin);
+        std::uint64_t word;
+        std::memcpy(&word, bits_.data() + (at >> 3), sizeof word);
+        return (word >> (at & 7)) & ((std::uint64_t{1} << count) - 1);
+    }
+
+private:
+    // Far from the box: only the part of the stretch inside it can hold points.
+    std::uint64_t Clipped(std::int64_t x, std::int64_t y, unsigned count) const
+    {
+        if (x < 0 || x >= std::int64_t{w_}) {
+            return 0;
+        }
+        const std::int64_t from = std::max<std::int64_t>(y, 0);
+        const std::int64_t to = std::min<std::int64_t>(y + count, std::int64_t{h_});
+        if (from >= to) {
+            return 0;
+        }
+        return Stretch(x, from, static_cast<unsigned>(to - from)) << (from - y);
+    }
+    std::uint32_t w_ = 0, h_ = 0;
+    std::int64_t stride_ = 0;
+    std::vector<std::uint8_t> bits_;
 };
 
 using W = std::int64_t;
@@ -847,11 +926,72 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         byU.Build(turnedU, turnedV, static_cast<std::uint32_t>(turnedSize));
         byV.Build(turnedV, turnedU, static_cast<std::uint32_t>(turnedSize));
     }
-    for (std::size_t i = 0; i < m; ++i) {
-        if (runOf[i] < 0) {
-            Colour& c = colours[(allX[i] + allY[i]) & 1u];
-            c.X.push_back(allX[i]);
-            c.Y.push_back(allY[i]);
+    // The vertical runs taken two at a time, their points' bits by column,
+    // and blocks of consecutive runs (they follow the loop) for the same
+    // dismissal as the points' blocks.
+    std::vector<ColumnRun> columnRuns;
+    std::vector<detail::BlockRange> runRanges, runBlocks;
+    std::vector<std::uint8_t> inColumn(m, 0);
+    ColumnBits columnBits;
+    {
+        std::vector<CP> distinct(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            distinct[i] = CP(static_cast<int>(allX[i]), static_cast<int>(allY[i]));
+        }
+        std::size_t inRuns = 0, offLong = 0;
+        for (const detail::Run& r : detail::FindRuns(distinct)) {
+            if (runOf[r.first] >= 0) {
+                continue;
+            }
+            offLong += static_cast<std::size_t>(r.n);
+            if (r.dx == 0 && r.n >= kColumnRun && r.n < kLongRun) {
+                // In pieces of at most ColumnBits::kMost points: a stretch
+                // of their pairs is then one read of each column.
+                const W far = r.oy + (r.n - 1) * r.dy;
+                const W bottom = std::min<W>(r.oy, far), top = std::max<W>(r.oy, far);
+                for (W y = bottom; y <= top; y += ColumnBits::kMost) {
+                    columnRuns.push_back({r.ox, y, std::min<W>(top, y + ColumnBits::kMost - 1)});
+                }
+                for (std::size_t i = r.first; i < r.first + static_cast<std::size_t>(r.n); ++i) {
+                    inColumn[i] = 1;
+                }
+                inRuns += static_cast<std::size_t>(r.n);
+            }
+        }
+        if (options.lookup == CornerLookup::Vector ||
+            (options.lookup == CornerLookup::Automatic && 2 * inRuns < offLong)) {
+            columnRuns.clear();
+            std::fill(inColumn.begin(), inColumn.end(), 0);
+        }
+    }
+    if (!columnRuns.empty()) {
+        columnBits.Build(allX, allY, w, h);
+        runRanges.resize(columnRuns.size());
+        runBlocks.assign((columnRuns.size() + kRunsPerBlock - 1) / kRunsPerBlock,
+                         detail::BlockRange{});
+        for (std::size_t i = 0; i < columnRuns.size(); ++i) {
+            const ColumnRun& r = columnRuns[i];
+            for (const W y : {r.y0, r.y1}) {
+                runRanges[i].Add(static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(y));
+                runBlocks[i / kRunsPerBlock].Add(static_cast<std::int32_t>(r.x),
+                                                 static_cast<std::int32_t>(y));
+            }
+        }
+    }
+    // Each colour's points: those off the column runs first, so that the
+    // pairs of two column points, which the runs take, all come after.
+    for (const std::uint8_t column : {std::uint8_t{0}, std::uint8_t{1}}) {
+        for (std::size_t i = 0; i < m; ++i) {
+            if (runOf[i] < 0 && inColumn[i] == column) {
+                Colour& c = colours[(allX[i] + allY[i]) & 1u];
+                c.X.push_back(allX[i]);
+                c.Y.push_back(allY[i]);
+            }
+        }
+        if (column == 0) {
+            for (Colour& c : colours) {
+                c.offColumns = c.X.size();
+            }
         }
     }
 
@@ -926,7 +1066,8 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     // long runs.
     std::atomic<std::size_t> next{0};
     const std::size_t paired = colours[0].size + colours[1].size;
-    const std::size_t items = paired + (longRuns.empty() ? 0 : m);
+    const std::size_t longItems = longRuns.empty() ? 0 : m;
+    const std::size_t items = paired + longItems + columnRuns.size();
     const auto work = [&](unsigned self) {
         constexpr std::size_t kRun = 4096;
         std::uint32_t halves[kRun + 8];
@@ -953,6 +1094,8 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                 std::uint64_t{static_cast<std::uint32_t>(y)} * w + static_cast<std::uint32_t>(x);
             return ((words[i >> 5] >> (i & 31)) & 1u) != 0;
         };
+        std::size_t listedRuns = SIZE_MAX;  // the block of column runs whose list is below
+        std::vector<std::size_t> runList;
         const Colour* listedColour = nullptr;  // the block of A whose list is below
         std::size_t listed = SIZE_MAX;
         std::vector<std::size_t> list;
@@ -997,6 +1140,81 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                 std::size_t a = item * stride;
                 if (a >= items) {
                     break;
+                }
+                if (a >= paired + longItems) {
+                    // Column run i with itself and each after it.
+                    const std::size_t i = a - paired - longItems;
+                    if (listedRuns != i / kRunsPerBlock) {
+                        listedRuns = i / kRunsPerBlock;
+                        runList.clear();
+                        for (std::size_t b = listedRuns; b < runBlocks.size(); ++b) {
+                            if (PairDiagonalMayHold(occupied, runBlocks[listedRuns],
+                                                    runBlocks[b])) {
+                                runList.push_back(b);
+                            }
+                        }
+                    }
+                    const ColumnRun& ri = columnRuns[i];
+                    for (const std::size_t b : runList) {
+                        const std::size_t last =
+                            std::min(columnRuns.size(), (b + 1) * kRunsPerBlock);
+                        for (std::size_t j = std::max(i, b * kRunsPerBlock); j < last; ++j) {
+                            if (j != i &&
+                                !PairDiagonalMayHold(occupied, runRanges[i], runRanges[j])) {
+                                continue;
+                            }
+                            const ColumnRun& rj = columnRuns[j];
+                            // A = (xi, ya) and B = (xj, ya + d): as ya goes up,
+                            // P = ((xi + xj - d) / 2, ya + (xj - xi + d) / 2) and
+                            // Q = ((xi + xj + d) / 2, ya + (xi - xj + d) / 2) go up
+                            // their columns. d has the parity of xi - xj (the ends
+                            // of a diagonal have one colour); within one run
+                            // only d above 0, each pair once.
+                            W d = rj.y0 - ri.y1;
+                            if (j == i) {
+                                d = 1;
+                            }
+                            if (((d - (ri.x - rj.x)) & 1) != 0) {
+                                ++d;
+                            }
+                            const W dTop = rj.y1 - ri.y0;
+                            const W sum = ri.x + rj.x, gap = rj.x - ri.x;
+                            // Every P and Q of the pair of runs read as it is,
+                            // or each clipped to the box: their columns are
+                            // within (sum -+ d) / 2, their rows within
+                            // (gap -+ d) / 2 of a row of run i.
+                            const W reach = std::max(std::abs(d), std::abs(dTop));
+                            const W rise = (std::abs(gap) + reach) / 2 + 1;
+                            const bool near =
+                                columnBits.Near((sum - reach) / 2 - 1, (sum + reach) / 2 + 1,
+                                                ri.y0 - rise, ri.y1 + rise);
+                            for (; d <= dTop; d += 2) {
+                                const W lo = std::max(ri.y0, rj.y0 - d);
+                                const W hi = std::min(ri.y1, rj.y1 - d);
+                                const W px = (sum - d) / 2, pOff = (gap + d) / 2;
+                                const W qx = (sum + d) / 2, qOff = (d - gap) / 2;
+                                const auto steps = static_cast<unsigned>(hi - lo + 1);
+                                const std::uint64_t pHit =
+                                    near ? columnBits.Read(px, lo + pOff, steps)
+                                         : columnBits.Stretch(px, lo + pOff, steps);
+                                const std::uint64_t qHit =
+                                    near ? columnBits.Read(qx, lo + qOff, steps)
+                                         : columnBits.Stretch(qx, lo + qOff, steps);
+                                for (std::uint64_t half = pHit ^ qHit; half != 0;
+                                     half &= half - 1) {
+                                    const auto t = static_cast<W>(std::countr_zero(half));
+                                    if (((pHit >> t) & 1u) != 0) {
+                                        add(static_cast<std::int32_t>(qx),
+                                            static_cast<std::int32_t>(lo + t + qOff));
+                                    } else {
+                                        add(static_cast<std::int32_t>(px),
+                                            static_cast<std::int32_t>(lo + t + pOff));
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    continue;
                 }
                 if (a >= paired) {
                     // Point a with each long run: B = (XB, YB) on it. Turned,
@@ -1055,6 +1273,9 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                 const Colour& c = a < colours[0].size ? colours[0] : colours[1];
                 if (&c == &colours[1]) {
                     a -= colours[0].size;
+                }
+                if (a >= c.offColumns) {
+                    continue;  // its pairs are with column points after it: the runs' own
                 }
                 const std::uint32_t xa = c.X[a], ya = c.Y[a];
                 const W ua = W{xa} - ya, va = W{xa} + ya;

@@ -33,12 +33,20 @@ enum class CornerMethod {
     Segments,   // by runs of the loop's segments: for loops of long segments
 };
 
+// How the pairs' other corners are looked up; both give the same list.
+enum class CornerLookup {
+    Automatic,  // by column where vertical runs hold most of the points
+    Vector,     // the vector loop, eight pairs at a time, for every pair
+    Columns,    // by column for the pairs of two points on vertical runs
+};
+
 struct CornerOptions {
     // As SearchOptions::threads: 0 uses as many of the processors this
     // process may run on as the work pays for.
     unsigned threads = 0;
     CornerMethod method = CornerMethod::Automatic;
-    CornerTally tally = CornerTally::Automatic;  // for the pairs
+    CornerTally tally = CornerTally::Automatic;     // for the pairs
+    CornerLookup lookup = CornerLookup::Automatic;  // for the pairs
     // The portable loop even where the processor runs the vector one.
     bool portable = false;
 };

@@ -100,20 +100,27 @@ class MissingCorners : public ::testing::TestWithParam<Case> {};
 
 const CornerMethod kMethods[] = {CornerMethod::Automatic, CornerMethod::Pairs,
                                  CornerMethod::Segments};
+// Every way of looking the pairs' corners up (for the pairs' method).
+const CornerLookup kLookups[] = {CornerLookup::Automatic, CornerLookup::Vector,
+                                 CornerLookup::Columns};
 
 TEST_P(MissingCorners, AreWhatEveryTripleOfPointsGives)
 {
     const std::vector<CP> points = PointsOf(GetParam().lengths);
     const std::map<Key, std::uint64_t> expected = BruteForce(points);
     for (const CornerMethod method : kMethods) {
-        for (unsigned threads : {1u, 4u}) {
-            CornerOptions options;
-            options.threads = threads;
-            options.method = method;
-            const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
-            const std::string label = "method " + std::to_string(static_cast<int>(method)) + ", " +
-                                      std::to_string(threads) + " threads";
-            ASSERT_TRUE(SameCorners(corners, expected)) << label;
+        for (const CornerLookup lookup : kLookups) {
+            for (unsigned threads : {1u, 4u}) {
+                CornerOptions options;
+                options.threads = threads;
+                options.method = method;
+                options.lookup = lookup;
+                const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
+                const std::string label = "method " + std::to_string(static_cast<int>(method)) +
+                                          ", lookup " + std::to_string(static_cast<int>(lookup)) +
+                                          ", " + std::to_string(threads) + " threads";
+                ASSERT_TRUE(SameCorners(corners, expected)) << label;
+            }
         }
     }
 }
@@ -253,10 +260,18 @@ TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
         for (const CornerMethod method : {CornerMethod::Pairs, CornerMethod::Segments}) {
             for (const CornerTally tally :
                  {CornerTally::Automatic, CornerTally::Table, CornerTally::Sort}) {
-                for (const bool portable : {false, true}) {
+                struct Loop {
+                    bool portable;
+                    CornerLookup lookup;
+                };
+                for (const Loop loop :
+                     {Loop{false, CornerLookup::Automatic}, Loop{true, CornerLookup::Automatic},
+                      Loop{false, CornerLookup::Columns}}) {
+                    const bool portable = loop.portable;
                     // The tallies and the loops are the pairs' own.
                     if (method == CornerMethod::Segments &&
-                        (tally != CornerTally::Automatic || portable)) {
+                        (tally != CornerTally::Automatic || portable ||
+                         loop.lookup != CornerLookup::Automatic)) {
                         continue;
                     }
                     for (const unsigned threads : {1u, 3u}) {
@@ -265,14 +280,16 @@ TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
                         options.method = method;
                         options.tally = tally;
                         options.portable = portable;
+                        options.lookup = loop.lookup;
                         const std::vector<MissingCorner> corners =
                             FindMissingCorners(points, options);
-                        const std::string label = "round " + std::to_string(round) + " method " +
-                                                  std::to_string(static_cast<int>(method)) +
-                                                  " tally " +
-                                                  std::to_string(static_cast<int>(tally)) +
-                                                  (portable ? " portable" : " vector") +
-                                                  " threads " + std::to_string(threads);
+                        const std::string label =
+                            "round " + std::to_string(round) + " method " +
+                            std::to_string(static_cast<int>(method)) + " tally " +
+                            std::to_string(static_cast<int>(tally)) +
+                            (portable ? " portable" : " vector") + " lookup " +
+                            std::to_string(static_cast<int>(loop.lookup)) + " threads " +
+                            std::to_string(threads);
                         ASSERT_TRUE(SameCorners(corners, expected)) << label;
                     }
                 }
@@ -301,6 +318,9 @@ TEST(MissingCorners, LongRunsGiveWhatThePairsGive)
         {"CrossesItself", {150, 20, -20, -40, 140, 40}},
         {"GoesBackOverItself", {150, 0, -100, 5}},
         {"Spiral", {130, 130, -132, -132, 134, 134}},
+        // Vertical sides far apart for their height: the other corners of
+        // their diagonals lie far above and below the box.
+        {"WideFlatRectangle", {400, 30, -400, -30}},
     };
     for (const Loop& loop : loops) {
         const std::vector<CP> points = PointsOf(loop.lengths);
@@ -308,17 +328,23 @@ TEST(MissingCorners, LongRunsGiveWhatThePairsGive)
         ASSERT_FALSE(expected.empty()) << loop.name;
         for (const CornerMethod method : kMethods) {
             for (const CornerTally tally : {CornerTally::Table, CornerTally::Sort}) {
-                for (const unsigned threads : {1u, 3u}) {
-                    CornerOptions options;
-                    options.threads = threads;
-                    options.method = method;
-                    options.tally = tally;
-                    const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
-                    const std::string label = std::string(loop.name) + " method " +
-                                              std::to_string(static_cast<int>(method)) + " tally " +
-                                              std::to_string(static_cast<int>(tally)) +
-                                              " threads " + std::to_string(threads);
-                    ASSERT_TRUE(SameCorners(corners, expected)) << label;
+                for (const CornerLookup lookup : kLookups) {
+                    for (const unsigned threads : {1u, 3u}) {
+                        CornerOptions options;
+                        options.threads = threads;
+                        options.method = method;
+                        options.tally = tally;
+                        options.lookup = lookup;
+                        const std::vector<MissingCorner> corners =
+                            FindMissingCorners(points, options);
+                        const std::string label =
+                            std::string(loop.name) + " method " +
+                            std::to_string(static_cast<int>(method)) + " tally " +
+                            std::to_string(static_cast<int>(tally)) + " lookup " +
+                            std::to_string(static_cast<int>(lookup)) + " threads " +
+                            std::to_string(threads);
+                        ASSERT_TRUE(SameCorners(corners, expected)) << label;
+                    }
                 }
             }
         }
