@@ -958,8 +958,10 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                 inRuns += static_cast<std::size_t>(r.n);
             }
         }
+        // (Their bits by column are the box's again: not for the biggest boxes.)
         if (options.lookup == CornerLookup::Vector ||
-            (options.lookup == CornerLookup::Automatic && 2 * inRuns < offLong)) {
+            (options.lookup == CornerLookup::Automatic &&
+             (2 * inRuns < offLong || box.Cells() > (std::uint64_t{1} << 28)))) {
             columnRuns.clear();
             std::fill(inColumn.begin(), inColumn.end(), 0);
         }
