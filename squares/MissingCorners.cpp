@@ -1106,12 +1106,11 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
         const auto add = [&seen, &area, tally, bucketed, bucketShift, bucketMask ](
             std::int32_t x, std::int32_t y) __attribute__((always_inline))
         {
-            const auto row = static_cast<std::uint64_t>(std::int64_t{y} + area.width);
-            const auto column = static_cast<std::uint64_t>(std::int64_t{x} + area.height);
             if (tally != nullptr) {
-                tally->Add(row, column);
+                tally->Add(static_cast<std::uint64_t>(std::int64_t{y} + area.width),
+                           static_cast<std::uint64_t>(std::int64_t{x} + area.height));
             } else if (bucketed != nullptr) {
-                const std::uint64_t cell = row * area.across + column;
+                const std::uint64_t cell = area.CellOf(x, y);
                 bucketed->Add(static_cast<std::size_t>(cell >> bucketShift),
                               static_cast<std::uint32_t>(cell) & bucketMask);
             } else {
