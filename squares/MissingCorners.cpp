@@ -137,9 +137,9 @@ struct ColumnRun {
     std::int64_t x, y0, y1;
 };
 
-// The points' bits by column, each column with a margin of empty cells
-// above and below, and empty columns left and right: a stretch of a column
-// near the box is read without clipping it.
+// The points' bits by column: an empty column first, then each of the box's
+// columns with a margin of empty cells below and above it, so that a
+// stretch that begins near the box is read as it is, in one load.
 class ColumnBits {
 public:
     static constexpr unsigned kMost = 56;  // bits read at once
@@ -151,52 +151,33 @@ public:
         w_ = w;
         h_ = h;
         stride_ = std::int64_t{h} + 2 * kMargin;
-        bits_.assign(static_cast<std::size_t>((std::int64_t{w} + 2 * kMargin) * stride_ / 8 + 16),
-                     0);
+        bits_.assign(static_cast<std::size_t>((std::int64_t{w} + 1) * stride_ / 8 + 16), 0);
         for (std::size_t i = 0; i < X.size(); ++i) {
-            const auto at = static_cast<std::uint64_t>((std::int64_t{X[i]} + kMargin) * stride_ +
-                                                       Y[i] + kMargin);
+            const auto at = Start(X[i], Y[i]);
             bits_[static_cast<std::size_t>(at >> 3)] |= static_cast<std::uint8_t>(1u << (at & 7));
         }
     }
-    // Bit t, for t below count (at most kMost): whether (x, y + t) is a point.
-    std::uint64_t Stretch(std::int64_t x, std::int64_t y, unsigned count) const
+    // Where Word reads the stretch of at most kMost cells up from (x, y). A
+    // stretch that begins more than the margin below the box ends below it,
+    // one that begins above its last row lies above it, and one beside it
+    // is in none of its columns: each of them holds no point, and reads the
+    // empty column.
+    std::uint64_t Start(std::int64_t x, std::int64_t y) const
     {
-        if (!Near(x, x, y, y + count - 1)) {
-            return Clipped(x, y, count);
-        }
-        return Read(x, y, count);
+        const bool near =
+            static_cast<std::uint64_t>(x) < w_ &&
+            static_cast<std::uint64_t>(y + kMargin) <= static_cast<std::uint64_t>(h_) + kMargin;
+        return near ? static_cast<std::uint64_t>((x + 1) * stride_ + y + kMargin) : 0;
     }
-    // Whether every cell of columns x0 to x1, rows y0 to y1, may be read as
-    // it is (the margins hold the few outside the box).
-    bool Near(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) const
+    // Bit t, for t below kMost: whether (x, y + t) is a point, from Start(x, y).
+    std::uint64_t Word(std::uint64_t at) const
     {
-        return x0 >= -kMargin && x1 < std::int64_t{w_} + kMargin && y0 >= -kMargin &&
-               y1 < std::int64_t{h_} + kMargin;
-    }
-    // Stretch for a stretch that is Near.
-    std::uint64_t Read(std::int64_t x, std::int64_t y, unsigned count) const
-    {
-        const auto at = static_cast<std::uint64_t>((x + kMargin) * stride_ + y + kMargin);
         std::uint64_t word;
         std::memcpy(&word, bits_.data() + (at >> 3), sizeof word);
-        return (word >> (at & 7)) & ((std::uint64_t{1} << count) - 1);
+        return word >> (at & 7);
     }
 
 private:
-    // Far from the box: only the part of the stretch inside it can hold points.
-    std::uint64_t Clipped(std::int64_t x, std::int64_t y, unsigned count) const
-    {
-        if (x < 0 || x >= std::int64_t{w_}) {
-            return 0;
-        }
-        const std::int64_t from = std::max<std::int64_t>(y, 0);
-        const std::int64_t to = std::min<std::int64_t>(y + count, std::int64_t{h_});
-        if (from >= to) {
-            return 0;
-        }
-        return Stretch(x, from, static_cast<unsigned>(to - from)) << (from - y);
-    }
     std::uint32_t w_ = 0, h_ = 0;
     std::int64_t stride_ = 0;
     std::vector<std::uint8_t> bits_;
@@ -1180,37 +1161,25 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                             }
                             const W dTop = rj.y1 - ri.y0;
                             const W sum = ri.x + rj.x, gap = rj.x - ri.x;
-                            // Every P and Q of the pair of runs read as it is,
-                            // or each clipped to the box: their columns are
-                            // within (sum -+ d) / 2, their rows within
-                            // (gap -+ d) / 2 of a row of run i.
-                            const W reach = std::max(std::abs(d), std::abs(dTop));
-                            const W rise = (std::abs(gap) + reach) / 2 + 1;
-                            const bool near =
-                                columnBits.Near((sum - reach) / 2 - 1, (sum + reach) / 2 + 1,
-                                                ri.y0 - rise, ri.y1 + rise);
-                            for (; d <= dTop; d += 2) {
+                            // Each stretch is read as it is, or not at all where
+                            // it lies beyond the box (see ColumnBits::Start).
+                            W px = (sum - d) / 2, qx = (sum + d) / 2;
+                            W pOff = (gap + d) / 2, qOff = (d - gap) / 2;
+                            for (; d <= dTop; d += 2, --px, ++qx, ++pOff, ++qOff) {
                                 const W lo = std::max(ri.y0, rj.y0 - d);
                                 const W hi = std::min(ri.y1, rj.y1 - d);
-                                const W px = (sum - d) / 2, pOff = (gap + d) / 2;
-                                const W qx = (sum + d) / 2, qOff = (d - gap) / 2;
-                                const auto steps = static_cast<unsigned>(hi - lo + 1);
+                                const std::uint64_t mask = (std::uint64_t{2} << (hi - lo)) - 1;
                                 const std::uint64_t pHit =
-                                    near ? columnBits.Read(px, lo + pOff, steps)
-                                         : columnBits.Stretch(px, lo + pOff, steps);
+                                    columnBits.Word(columnBits.Start(px, lo + pOff)) & mask;
                                 const std::uint64_t qHit =
-                                    near ? columnBits.Read(qx, lo + qOff, steps)
-                                         : columnBits.Stretch(qx, lo + qOff, steps);
+                                    columnBits.Word(columnBits.Start(qx, lo + qOff)) & mask;
                                 for (std::uint64_t half = pHit ^ qHit; half != 0;
                                      half &= half - 1) {
                                     const auto t = static_cast<W>(std::countr_zero(half));
-                                    if (((pHit >> t) & 1u) != 0) {
-                                        add(static_cast<std::int32_t>(qx),
-                                            static_cast<std::int32_t>(lo + t + qOff));
-                                    } else {
-                                        add(static_cast<std::int32_t>(px),
-                                            static_cast<std::int32_t>(lo + t + pOff));
-                                    }
+                                    const bool qMissing = ((pHit >> t) & 1u) != 0;
+                                    add(static_cast<std::int32_t>(qMissing ? qx : px),
+                                        static_cast<std::int32_t>(lo + t +
+                                                                  (qMissing ? qOff : pOff)));
                                 }
                             }
                         }
