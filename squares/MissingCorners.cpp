@@ -379,7 +379,12 @@ public:
 
     // For an area of `cells` cells and `threads` threads that write.
     CellBuckets(std::uint64_t cells, unsigned threads)
-        : shift_(BucketShift(cells)), cells_(cells), count_(((cells - 1) >> shift_) + 1)
+        : shift_(BucketShift(cells)),
+          cells_(cells),
+          count_(((cells - 1) >> shift_) + 1),
+          counted_(static_cast<std::size_t>(count_)),
+          arenas_(threads),
+          at_(static_cast<std::size_t>(count_) + 1, 0)
     {
         writers_.reserve(threads);
         for (unsigned t = 0; t < threads; ++t) {
@@ -393,105 +398,87 @@ public:
         return static_cast<std::uint32_t>((std::uint64_t{1} << shift_) - 1);
     }
 
-    // The corners of every bucket, counted on `threads` threads, appended
-    // to `corners`.
-    void Count(const CornerArea& area, const detail::Box& box, unsigned threads,
-               std::vector<MissingCorner>& corners) const
+    // The corners of every bucket, in order, in `corners`: thread `self`'s
+    // part of the steps that count them.
+    void Count(const CornerArea& area, const detail::Box& box, unsigned self,
+               vorn::ThreadSteps::Cursor& cursor, std::vector<MissingCorner>& corners)
     {
         // Each bucket's cells and counts, (cell in the bucket) << 32 | count,
         // go to the arena of the thread that counts it; the corners are then
         // written straight to their places (few copies of few bytes: the
         // corners come by the hundred thousand).
-        struct Counted {
-            unsigned thread = 0;
-            std::size_t first = 0, size = 0;
-        };
-        std::vector<Counted> counted(static_cast<std::size_t>(count_));
-        std::vector<std::vector<std::uint64_t>> arenas(threads);
-        std::atomic<std::size_t> next{0};
-        vorn::RunEach(threads, [&](unsigned self) {
-            std::vector<std::uint64_t>& arena = arenas[self];
-            std::vector<std::uint32_t> table;  // zero between buckets
-            std::vector<std::uint32_t> all, other;
-            for (;;) {
-                const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
-                if (b >= count_) {
-                    break;
-                }
-                std::size_t keys = 0;
-                for (const Writer& w : writers_) {
-                    keys += w.Size(b);
-                }
-                counted[b] = {self, arena.size(), 0};
-                if (keys == 0) {
-                    continue;
-                }
-                const std::uint64_t span =
-                    std::min(std::uint64_t{1} << shift_, cells_ - (std::uint64_t{b} << shift_));
-                if (span <= kTable && kKeysPerCell * keys >= span) {
-                    table.resize(kTable, 0);
-                    std::uint32_t lo = UINT32_MAX, hi = 0;
-                    for (const Writer& w : writers_) {
-                        w.Each(b, [&](std::uint32_t key) {
-                            ++table[key];
-                            lo = std::min(lo, key);
-                            hi = std::max(hi, key);
-                        });
-                    }
-                    // Eight cells at a time, skipped where all are empty
-                    // (most are); the table is zero past hi.
-                    for (std::uint32_t first = lo & ~7u; first <= hi; first += 8) {
-                        std::uint32_t any = 0;
-                        for (std::uint32_t k = 0; k < 8; ++k) {
-                            any |= table[first + k];
-                        }
-                        if (any == 0) {
-                            continue;
-                        }
-                        for (std::uint32_t key = first; key < first + 8; ++key) {
-                            if (table[key] != 0) {
-                                arena.push_back(std::uint64_t{key} << 32 | table[key]);
-                                table[key] = 0;
-                            }
-                        }
-                    }
-                } else {
-                    all.clear();
-                    for (const Writer& w : writers_) {
-                        w.Each(b, [&all](std::uint32_t key) { all.push_back(key); });
-                    }
-                    RadixSort(all, other, shift_);
-                    for (std::size_t i = 0; i < all.size();) {
-                        std::size_t j = i + 1;
-                        while (j < all.size() && all[j] == all[i]) {
-                            ++j;
-                        }
-                        arena.push_back(std::uint64_t{all[i]} << 32 | (j - i));
-                        i = j;
-                    }
-                }
-                counted[b].size = arena.size() - counted[b].first;
+        std::vector<std::uint64_t>& arena = arenas_[self];
+        std::vector<std::uint32_t> table;  // zero between buckets
+        std::vector<std::uint32_t> all, other;
+        cursor.Share(static_cast<std::size_t>(count_), [&](std::size_t b) {
+            std::size_t keys = 0;
+            for (const Writer& w : writers_) {
+                keys += w.Size(b);
             }
+            counted_[b] = {self, arena.size(), 0};
+            if (keys == 0) {
+                return;
+            }
+            const std::uint64_t span =
+                std::min(std::uint64_t{1} << shift_, cells_ - (std::uint64_t{b} << shift_));
+            if (span <= kTable && kKeysPerCell * keys >= span) {
+                table.resize(kTable, 0);
+                std::uint32_t lo = UINT32_MAX, hi = 0;
+                for (const Writer& w : writers_) {
+                    w.Each(b, [&](std::uint32_t key) {
+                        ++table[key];
+                        lo = std::min(lo, key);
+                        hi = std::max(hi, key);
+                    });
+                }
+                // Eight cells at a time, skipped where all are empty (most
+                // are); the table is zero past hi.
+                for (std::uint32_t first = lo & ~7u; first <= hi; first += 8) {
+                    std::uint32_t any = 0;
+                    for (std::uint32_t k = 0; k < 8; ++k) {
+                        any |= table[first + k];
+                    }
+                    if (any == 0) {
+                        continue;
+                    }
+                    for (std::uint32_t key = first; key < first + 8; ++key) {
+                        if (table[key] != 0) {
+                            arena.push_back(std::uint64_t{key} << 32 | table[key]);
+                            table[key] = 0;
+                        }
+                    }
+                }
+            } else {
+                all.clear();
+                for (const Writer& w : writers_) {
+                    w.Each(b, [&all](std::uint32_t key) { all.push_back(key); });
+                }
+                RadixSort(all, other, shift_);
+                for (std::size_t i = 0; i < all.size();) {
+                    std::size_t j = i + 1;
+                    while (j < all.size() && all[j] == all[i]) {
+                        ++j;
+                    }
+                    arena.push_back(std::uint64_t{all[i]} << 32 | (j - i));
+                    i = j;
+                }
+            }
+            counted_[b].size = arena.size() - counted_[b].first;
         });
-        std::vector<std::size_t> at(counted.size() + 1, corners.size());
-        for (std::size_t b = 0; b < counted.size(); ++b) {
-            at[b + 1] = at[b] + counted[b].size;
-        }
-        corners.resize(at.back());
-        next = 0;
-        vorn::RunEach(threads, [&](unsigned) {
-            for (;;) {
-                const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
-                if (b >= count_) {
-                    break;
-                }
-                const Counted& c = counted[b];
-                const std::uint64_t* from = arenas[c.thread].data() + c.first;
-                SortedCells cells(area, box);
-                for (std::size_t i = 0; i < c.size; ++i) {
-                    corners[at[b] + i] = cells.CornerAt(
-                        (std::uint64_t{b} << shift_) + (from[i] >> 32), from[i] & 0xFFFFFFFFu);
-                }
+        cursor.Share(1, [&](std::size_t) {
+            at_[0] = corners.size();
+            for (std::size_t b = 0; b < counted_.size(); ++b) {
+                at_[b + 1] = at_[b] + counted_[b].size;
+            }
+            corners.resize(at_.back());
+        });
+        cursor.Share(static_cast<std::size_t>(count_), [&](std::size_t b) {
+            const Counted& c = counted_[b];
+            const std::uint64_t* from = arenas_[c.thread].data() + c.first;
+            SortedCells cells(area, box);
+            for (std::size_t i = 0; i < c.size; ++i) {
+                corners[at_[b] + i] = cells.CornerAt((std::uint64_t{b} << shift_) + (from[i] >> 32),
+                                                     from[i] & 0xFFFFFFFFu);
             }
         });
     }
@@ -512,10 +499,19 @@ private:
         const auto bits = static_cast<unsigned>(std::bit_width(cells));
         return bits > kShift + kMostBucketsShift ? bits - kMostBucketsShift : kShift;
     }
+    struct Counted {
+        unsigned thread = 0;
+        std::size_t first = 0, size = 0;
+    };
     unsigned shift_;
     std::uint64_t cells_;
     std::uint64_t count_;
     std::vector<Writer> writers_;
+    // While counting: where each bucket's counts are, in which arena, and
+    // where its corners go in the list.
+    std::vector<Counted> counted_;
+    std::vector<std::vector<std::uint64_t>> arenas_;
+    std::vector<std::size_t> at_;
 };
 
 // By runs: a half-square is three points P, Q, R with R = Q + Turn(P - Q)
@@ -1039,34 +1035,38 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     // from every kSample-th work item first (that costs a kSample-th of the
     // work, and tallies nothing).
     const bool judge = tableFits && !counted && options.tally == CornerTally::Automatic;
-    std::size_t sample = 0;
     std::atomic<std::uint64_t> sampled{0};
-    std::vector<std::optional<CountTable>> counts;
+    std::vector<std::optional<CountTable>> counts(count);
     std::optional<CellBuckets> buckets;
+    if (judge || !counted) {
+        buckets.emplace(area.Cells(), count);
+    }
 
     // Work items: the A of colour 0, then those of colour 1, each paired
     // with the points of its colour after it; then every point with the
-    // long runs.
-    std::atomic<std::size_t> next{0};
+    // long runs; then the column runs.
     const std::size_t paired = colours[0].size + colours[1].size;
     const std::size_t longItems = longRuns.empty() ? 0 : m;
     const std::size_t items = paired + longItems + columnRuns.size();
-    const auto work = [&](unsigned self) {
+    // Thread self's part of a pass over the work items: of every kSample-th
+    // while judging (the half-squares are only counted), of all of them into
+    // the threads' tables or into the buckets.
+    const auto work = [&](unsigned self, bool judging, bool table,
+                          vorn::ThreadSteps::Cursor& cursor) {
         constexpr std::size_t kRun = 4096;
         std::uint32_t halves[kRun + 8];
         // Where this pass puts its half-squares, fixed for the whole pass
         // (the choice is made once, not at each half-square).
-        const bool judging = sample != 0;
         CountTable* tally = nullptr;
-        if (!judging && counted) {
+        if (!judging && table) {
             counts[self].emplace(region, area.across);
             tally = &*counts[self];
         }
-        CellBuckets::Writer* const bucketed = !judging && !counted ? &buckets->Of(self) : nullptr;
+        CellBuckets::Writer* const bucketed = !judging && !table ? &buckets->Of(self) : nullptr;
         const unsigned bucketShift = bucketed != nullptr ? buckets->Shift() : 0;
         const std::uint32_t bucketMask = bucketed != nullptr ? buckets->Mask() : 0;
         std::uint64_t seen = 0;  // while judging
-        const std::size_t stride = judging ? sample : 1;
+        const std::size_t stride = judging ? kSample : 1;
         const std::uint32_t* words = bitmap.Words();
         const auto isPoint = [&](std::int32_t x, std::int32_t y) __attribute__((always_inline))
         {
@@ -1111,13 +1111,11 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             }
         };
         const W shift = W{h} - 1;
-        for (;;) {
-            // Items are taken a few at a time: one at a time, the threads
-            // would spend more on the counter they share than on the items.
-            const std::size_t take = next.fetch_add(1, std::memory_order_relaxed) * kTake;
-            if (take * stride >= items) {
-                break;
-            }
+        // Items are taken a few at a time: one at a time, the threads would
+        // spend more on the counter they share than on the items.
+        const std::size_t passed = (items + stride - 1) / stride;
+        cursor.Share((passed + kTake - 1) / kTake, [&](std::size_t unit) {
+            const std::size_t take = unit * kTake;
             for (std::size_t item = take; item < take + kTake; ++item) {
                 std::size_t a = item * stride;
                 if (a >= items) {
@@ -1289,85 +1287,77 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                     }
                 }
             }
-        }
-        if (judging) {
-            sampled.fetch_add(seen, std::memory_order_relaxed);
-            return;
-        }
+            // Within the unit, so that the step's end covers it: every
+            // thread then judges from the same count.
+            if (judging) {
+                sampled.fetch_add(seen, std::memory_order_relaxed);
+                seen = 0;
+            }
+        });
     };
-    if (judge) {
-        sample = kSample;
-        vorn::RunEach(count, work);
-        counted = region.Cells() * count <= kCellsPerHalfSquare * sampled.load() * kSample;
-        sample = 0;
-        next = 0;
-    }
-    counts.resize(counted ? count : 0);
-    if (!counted) {
-        buckets.emplace(area.Cells(), count);
-    }
-    vorn::RunEach(count, work);
-
+    // The corners from the threads' tables: the corners beyond the region,
+    // each once with its count, in order, then stripes of the region's rows:
+    // each row that a thread reached is summed over the threads' tables (a
+    // corner completes at most one half-square for each point, so the sums
+    // fit in 32 bits), and the corners beyond the region go before, between
+    // and after its rows, in the area's order. Each stripe first counts its
+    // corners, then writes them in order to their place.
+    const auto rows = static_cast<std::size_t>(region.rows);
+    const auto columns = static_cast<std::size_t>(region.columns);
+    const auto stripes =
+        static_cast<unsigned>(std::clamp<std::uint64_t>(region.Cells() * count >> 17, 1, count));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> far;  // (cell, half-squares)
+    std::vector<std::size_t> at(stripes + 1, 0);
     std::vector<MissingCorner> corners;
-    if (counted) {
-        // The corners beyond the region, each once with its count, in order.
-        std::vector<std::uint64_t> beyond;
+    // The area's cells that stripe s covers begin at its first row.
+    const auto stripeStart = [&](std::size_t s) {
+        return s == 0         ? std::uint64_t{0}
+               : s == stripes ? UINT64_MAX
+                              : (region.row0 + rows * s / stripes) * area.across;
+    };
+    const auto farFrom = [&far](std::uint64_t cell) {
+        return std::lower_bound(far.begin(), far.end(), cell,
+                                [](const std::pair<std::uint64_t, std::uint64_t>& f,
+                                   std::uint64_t c) { return f.first < c; });
+    };
+    // The sums of region row r in `sums`; false where no thread reached it.
+    const auto sumRow = [&](std::size_t r, std::uint32_t* sums) {
+        bool reached = false;
         for (const std::optional<CountTable>& t : counts) {
-            beyond.insert(beyond.end(), t->Beyond().begin(), t->Beyond().end());
-        }
-        std::sort(beyond.begin(), beyond.end());
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> far;  // (cell, half-squares)
-        for (std::size_t i = 0; i < beyond.size();) {
-            std::size_t j = i + 1;
-            while (j < beyond.size() && beyond[j] == beyond[i]) {
-                ++j;
+            if (!t || !t->Reached(r)) {
+                continue;
             }
-            far.emplace_back(beyond[i], j - i);
-            i = j;
+            const CountTable::Count* more = t->Row(r);
+            if (!reached) {
+                std::copy(more, more + columns, sums);
+                reached = true;
+                continue;
+            }
+            for (std::size_t i = 0; i < columns; ++i) {
+                sums[i] += more[i];
+            }
         }
-        std::vector<std::uint64_t>().swap(beyond);
-        // Stripes of the region's rows: each row that a thread reached is
-        // summed over the threads' tables (a corner completes at most one
-        // half-square for each point, so the sums fit in 32 bits), and the
-        // corners beyond the region go before, between and after its rows,
-        // in the area's order. Each stripe first counts its corners, then
-        // writes them in order to their place.
-        const auto rows = static_cast<std::size_t>(region.rows);
-        const auto columns = static_cast<std::size_t>(region.columns);
-        const auto stripes = static_cast<unsigned>(
-            std::clamp<std::uint64_t>(region.Cells() * count >> 17, 1, count));
-        // The area's cells that stripe s covers begin at its first row.
-        const auto stripeStart = [&](unsigned s) {
-            return s == 0         ? std::uint64_t{0}
-                   : s == stripes ? UINT64_MAX
-                                  : (region.row0 + rows * s / stripes) * area.across;
-        };
-        const auto farFrom = [&far](std::uint64_t cell) {
-            return std::lower_bound(far.begin(), far.end(), cell,
-                                    [](const std::pair<std::uint64_t, std::uint64_t>& f,
-                                       std::uint64_t c) { return f.first < c; });
-        };
-        // The sums of region row r in `sums`; false where no thread reached it.
-        const auto sumRow = [&](std::size_t r, std::uint32_t* sums) {
-            bool reached = false;
+        return reached;
+    };
+    const auto tableCorners = [&](vorn::ThreadSteps::Cursor& cursor) {
+        cursor.Share(1, [&](std::size_t) {
+            std::vector<std::uint64_t> beyond;
             for (const std::optional<CountTable>& t : counts) {
-                if (!t->Reached(r)) {
-                    continue;
-                }
-                const CountTable::Count* more = t->Row(r);
-                if (!reached) {
-                    std::copy(more, more + columns, sums);
-                    reached = true;
-                    continue;
-                }
-                for (std::size_t i = 0; i < columns; ++i) {
-                    sums[i] += more[i];
+                if (t) {
+                    beyond.insert(beyond.end(), t->Beyond().begin(), t->Beyond().end());
                 }
             }
-            return reached;
-        };
-        std::vector<std::size_t> at(stripes + 1, 0);
-        vorn::RunEach(stripes, [&](unsigned s) {
+            std::sort(beyond.begin(), beyond.end());
+            for (std::size_t i = 0; i < beyond.size();) {
+                std::size_t j = i + 1;
+                while (j < beyond.size() && beyond[j] == beyond[i]) {
+                    ++j;
+                }
+                far.emplace_back(beyond[i], j - i);
+                i = j;
+            }
+        });
+        cursor.Share(stripes, [&](std::size_t s) {
             std::vector<std::uint32_t> sums(columns);
             auto n =
                 static_cast<std::size_t>(farFrom(stripeStart(s + 1)) - farFrom(stripeStart(s)));
@@ -1379,11 +1369,13 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             }
             at[s + 1] = n;
         });
-        for (unsigned s = 0; s < stripes; ++s) {
-            at[s + 1] += at[s];
-        }
-        corners.resize(at.back());
-        vorn::RunEach(stripes, [&](unsigned s) {
+        cursor.Share(1, [&](std::size_t) {
+            for (unsigned s = 0; s < stripes; ++s) {
+                at[s + 1] += at[s];
+            }
+            corners.resize(at.back());
+        });
+        cursor.Share(stripes, [&](std::size_t s) {
             std::vector<std::uint32_t> sums(columns);
             MissingCorner* out = corners.data() + at[s];
             auto pending = farFrom(stripeStart(s));
@@ -1406,9 +1398,24 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             }
             farUpTo(stripeStart(s + 1));
         });
-        return corners;
-    }
-    buckets->Count(area, box, count, corners);
+    };
+
+    // The threads are started once for the whole: the judging, the work,
+    // and the counting of the corners.
+    vorn::ThreadSteps steps;
+    steps.Run(count, [&](unsigned self, vorn::ThreadSteps::Cursor& cursor) {
+        bool table = counted;
+        if (judge) {
+            work(self, true, false, cursor);
+            table = region.Cells() * count <= kCellsPerHalfSquare * sampled.load() * kSample;
+        }
+        work(self, false, table, cursor);
+        if (table) {
+            tableCorners(cursor);
+        } else {
+            buckets->Count(area, box, self, cursor, corners);
+        }
+    });
     return corners;
 }
 

@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace vorn {
@@ -76,5 +79,114 @@ void RunOnThreads(unsigned threads, const std::function<void(bool caller, Thread
 // fixed number of parts. The first exception thrown by any part is rethrown
 // here once every part has finished.
 void RunEach(unsigned count, const std::function<void(unsigned part)>& work);
+
+// Work done in steps by threads started once (starting one costs tens of
+// microseconds, which work in several short steps would pay at each): the
+// units of each step are shared out, and a thread that finds none left
+// waits for the others' to end before it goes on, so that each step begins
+// once the one before it has ended, however many threads the system
+// granted. The first exception thrown, in a unit or between them, stops
+// every thread, and is thrown again by Run once they have all ended.
+class ThreadSteps {
+public:
+    // One thread's way through the steps: every thread takes them all, in order.
+    class Cursor {
+    public:
+        explicit Cursor(ThreadSteps& steps) : steps_(steps) {}
+        // unit(u) for every u below `units`, on whichever threads take them;
+        // returns once all of them have ended.
+        template <typename Unit>
+        void Share(std::size_t units, const Unit& unit)
+        {
+            steps_.Share(next_++, units, unit);
+        }
+
+    private:
+        ThreadSteps& steps_;
+        std::size_t next_ = 0;
+    };
+
+    // each(self, cursor) on `threads` threads, self from 0 to threads - 1
+    // (those that the system does not grant run after the others, on this
+    // one, and find every step done).
+    template <typename Each>
+    void Run(unsigned threads, const Each& each)
+    {
+        vorn::RunEach(threads, [&](unsigned self) {
+            Cursor cursor(*this);
+            try {
+                each(self, cursor);
+            } catch (const Stopped&) {
+                // another thread failed: its exception is the one thrown
+            } catch (...) {
+                Fail(std::current_exception());
+            }
+        });
+        if (error_) {
+            std::rethrow_exception(error_);
+        }
+    }
+
+private:
+    struct Stopped {};
+    struct Step {
+        std::atomic<std::size_t> next{0}, done{0};
+    };
+    static constexpr std::size_t kMostSteps = 8;
+    // Past every count of units, once a thread has failed.
+    static constexpr std::size_t kFailed = SIZE_MAX / 2;
+
+    template <typename Unit>
+    void Share(std::size_t index, std::size_t units, const Unit& unit)
+    {
+        if (index >= kMostSteps) {
+            throw std::logic_error("more steps than ThreadSteps holds");
+        }
+        Step& step = steps_[index];
+        for (;;) {
+            if (failed_.load(std::memory_order_relaxed)) {
+                throw Stopped{};
+            }
+            const std::size_t u = step.next.fetch_add(1, std::memory_order_relaxed);
+            if (u >= units) {
+                break;
+            }
+            try {
+                unit(u);
+            } catch (...) {
+                Fail(std::current_exception());
+                throw Stopped{};
+            }
+            if (step.done.fetch_add(1, std::memory_order_acq_rel) + 1 == units) {
+                step.done.notify_all();
+            }
+        }
+        for (std::size_t d = step.done.load(std::memory_order_acquire); d < units;
+             d = step.done.load(std::memory_order_acquire)) {
+            step.done.wait(d, std::memory_order_acquire);
+        }
+        if (failed_.load(std::memory_order_relaxed)) {
+            throw Stopped{};
+        }
+    }
+    // Keeps the first exception and wakes every waiting thread.
+    void Fail(std::exception_ptr error)
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        if (error_) {
+            return;
+        }
+        error_ = std::move(error);
+        failed_.store(true, std::memory_order_relaxed);
+        for (Step& step : steps_) {
+            step.done.fetch_add(kFailed, std::memory_order_acq_rel);
+            step.done.notify_all();
+        }
+    }
+    Step steps_[kMostSteps];
+    std::atomic<bool> failed_{false};
+    std::mutex lock_;
+    std::exception_ptr error_;
+};
 
 }  // namespace vorn

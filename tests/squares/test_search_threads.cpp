@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -120,6 +121,76 @@ TEST(RunEach, EveryPartRunsAndTheErrorComesBack)
     EXPECT_EQ(message, "part 2");
     for (std::size_t part = 0; part < runs.size(); ++part) {
         EXPECT_EQ(runs[part].load(), 1) << "part " << part;
+    }
+}
+
+// Steps of a few units and of many, on one thread and on several: every
+// unit runs once, and none before every unit of the step before it ended.
+TEST(ThreadSteps, EachStepBeginsOnceTheOneBeforeHasEnded)
+{
+    constexpr std::size_t kUnits[] = {1, 40, 7, 100};
+    constexpr std::size_t kSteps = std::size(kUnits);
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        std::vector<std::vector<std::atomic<int>>> runs;
+        for (const std::size_t units : kUnits) {
+            runs.emplace_back(units);
+        }
+        std::atomic<std::size_t> ended[kSteps] = {};
+        std::atomic<int> early{0};
+        vorn::ThreadSteps steps;
+        steps.Run(threads, [&](unsigned, vorn::ThreadSteps::Cursor& cursor) {
+            for (std::size_t s = 0; s < kSteps; ++s) {
+                cursor.Share(kUnits[s], [&](std::size_t u) {
+                    if (s > 0 && ended[s - 1].load() != kUnits[s - 1]) {
+                        ++early;
+                    }
+                    ++runs[s][u];
+                    std::this_thread::yield();
+                    ++ended[s];
+                });
+            }
+        });
+        EXPECT_EQ(early.load(), 0) << threads << " threads";
+        for (std::size_t s = 0; s < kSteps; ++s) {
+            for (std::size_t u = 0; u < kUnits[s]; ++u) {
+                EXPECT_EQ(runs[s][u].load(), 1)
+                    << threads << " threads, step " << s << ", unit " << u;
+            }
+        }
+    }
+}
+
+// An exception in a unit, or in one thread between two steps, stops every
+// thread (none waits for the others for ever) and comes back from Run; the
+// steps after a failed unit's never begin.
+TEST(ThreadSteps, AnErrorStopsEveryThreadAndComesBack)
+{
+    for (const bool inUnit : {true, false}) {
+        for (const unsigned threads : {1u, 4u}) {
+            std::atomic<int> later{0};
+            std::string message;
+            try {
+                vorn::ThreadSteps steps;
+                steps.Run(threads, [&](unsigned self, vorn::ThreadSteps::Cursor& cursor) {
+                    cursor.Share(30, [&](std::size_t u) {
+                        if (inUnit && u == 5) {
+                            throw std::runtime_error("unit 5");
+                        }
+                        std::this_thread::yield();
+                    });
+                    if (!inUnit && self == 0) {
+                        throw std::runtime_error("thread 0");
+                    }
+                    cursor.Share(30, [&](std::size_t) { ++later; });
+                });
+            } catch (const std::runtime_error& e) {
+                message = e.what();
+            }
+            EXPECT_EQ(message, inUnit ? "unit 5" : "thread 0") << threads << " threads";
+            if (inUnit) {
+                EXPECT_EQ(later.load(), 0) << threads << " threads";
+            }
+        }
     }
 }
 
