@@ -185,6 +185,12 @@ private:
 
 using W = std::int64_t;
 
+// Missing corners up a column: (x, y + t) for the bits t of `missing`.
+struct MissingStretch {
+    W x = 0, y = 0;
+    std::uint64_t missing = 0;
+};
+
 // Whether the other corners of the diagonals from A = (U, V) = (ua, va) to
 // the points of the block r may be points: P = ((VA + UB) / 2, (VB - UA) / 2)
 // and Q = ((UA + VB) / 2, (VA - UB) / 2) lie in the rectangles of the
@@ -256,6 +262,25 @@ public:
         } else {
             beyond_.push_back(row * across_ + column);
         }
+    }
+    // The half-squares whose missing corners are at (row + t, column) of
+    // the area, for the bits t of `missing`: false, adding none, where those
+    // rows may leave the region.
+    __attribute__((always_inline)) bool AddColumn(std::uint64_t row, std::uint64_t column,
+                                                  std::uint64_t missing)
+    {
+        const std::uint64_t r = row - region_.row0, c = column - region_.column0;
+        if (r >= region_.rows || region_.rows - r < 64 || c >= region_.columns) {
+            return false;
+        }
+        Count* first = counts_.get() + r * region_.columns + c;
+        std::uint8_t* reached = reached_.data() + r;
+        for (; missing != 0; missing &= missing - 1) {
+            const auto t = static_cast<std::size_t>(std::countr_zero(missing));
+            ++first[t * region_.columns];
+            reached[t] = 1;
+        }
+        return true;
     }
     bool Reached(std::size_t row) const { return reached_[row] != 0; }
     const Count* Row(std::size_t row) const
@@ -1135,6 +1160,10 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                         }
                     }
                     const ColumnRun& ri = columnRuns[i];
+                    // The stretches of a pair of runs where corners are
+                    // missing, two for each (P's, Q's) at most.
+                    MissingStretch stretches[2 * ColumnBits::kMost + 2];
+                    std::size_t held = 0;
                     for (const std::size_t b : runList) {
                         const std::size_t last =
                             std::min(columnRuns.size(), (b + 1) * kRunsPerBlock);
@@ -1171,15 +1200,28 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                                     columnBits.Word(columnBits.Start(px, lo + pOff)) & mask;
                                 const std::uint64_t qHit =
                                     columnBits.Word(columnBits.Start(qx, lo + qOff)) & mask;
-                                for (std::uint64_t half = pHit ^ qHit; half != 0;
-                                     half &= half - 1) {
-                                    const auto t = static_cast<W>(std::countr_zero(half));
-                                    const bool qMissing = ((pHit >> t) & 1u) != 0;
-                                    add(static_cast<std::int32_t>(qMissing ? qx : px),
-                                        static_cast<std::int32_t>(lo + t +
-                                                                  (qMissing ? qOff : pOff)));
+                                // Kept, without a branch, where they are any.
+                                const std::uint64_t qMissing = pHit & ~qHit;
+                                const std::uint64_t pMissing = qHit & ~pHit;
+                                stretches[held] = {qx, lo + qOff, qMissing};
+                                held += qMissing != 0 ? 1 : 0;
+                                stretches[held] = {px, lo + pOff, pMissing};
+                                held += pMissing != 0 ? 1 : 0;
+                            }
+                            for (std::size_t k = 0; k < held; ++k) {
+                                const MissingStretch& st = stretches[k];
+                                if (tally != nullptr &&
+                                    tally->AddColumn(static_cast<std::uint64_t>(st.y + area.width),
+                                                     static_cast<std::uint64_t>(st.x + area.height),
+                                                     st.missing)) {
+                                    continue;
+                                }
+                                for (std::uint64_t bits = st.missing; bits != 0; bits &= bits - 1) {
+                                    add(static_cast<std::int32_t>(st.x),
+                                        static_cast<std::int32_t>(st.y + std::countr_zero(bits)));
                                 }
                             }
+                            held = 0;
                         }
                     }
                     continue;

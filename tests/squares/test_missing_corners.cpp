@@ -300,8 +300,9 @@ TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
 
 // Loops with runs long enough to be taken a point and a run at a time (by
 // the pairs), with short ones beside them, closed or open, crossing or going
-// back over themselves: the same corners as the pairs one by one give, by
-// every method and tally.
+// back over themselves, and chains of runs up columns whose corners fall at
+// the edges of the tables: the same corners as the pairs one by one give,
+// by every method and tally.
 TEST(MissingCorners, LongRunsGiveWhatThePairsGive)
 {
     struct Loop {
@@ -321,6 +322,10 @@ TEST(MissingCorners, LongRunsGiveWhatThePairsGive)
         // Vertical sides far apart for their height: the other corners of
         // their diagonals lie far above and below the box.
         {"WideFlatRectangle", {400, 30, -400, -30}},
+        // Open chains of column runs, some of whose missing corners up a
+        // column lie beyond the top of the tables of counts, or beside them.
+        {"CornersAboveTheTables", {-66, 46, 40, -51, 48, 54}},
+        {"CornersBesideTheTables", {58, -45, -48, 49, 49, 58, -76, -45}},
     };
     for (const Loop& loop : loops) {
         const std::vector<CP> points = PointsOf(loop.lengths);
