@@ -1362,24 +1362,28 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                                 [](const std::pair<std::uint64_t, std::uint64_t>& f,
                                    std::uint64_t c) { return f.first < c; });
     };
-    // The sums of region row r in `sums`; false where no thread reached it.
-    const auto sumRow = [&](std::size_t r, std::uint32_t* sums) {
-        bool reached = false;
+    // The counts of region row r: a thread's row where only that thread
+    // reached it, else their sums in `sums`; null where none reached it.
+    const auto sumRow = [&](std::size_t r, std::uint32_t* sums) -> const std::uint32_t* {
+        const CountTable::Count* first = nullptr;
         for (const std::optional<CountTable>& t : counts) {
             if (!t || !t->Reached(r)) {
                 continue;
             }
             const CountTable::Count* more = t->Row(r);
-            if (!reached) {
-                std::copy(more, more + columns, sums);
-                reached = true;
+            if (first == nullptr) {
+                first = more;
                 continue;
+            }
+            if (first != sums) {
+                std::copy(first, first + columns, sums);
+                first = sums;
             }
             for (std::size_t i = 0; i < columns; ++i) {
                 sums[i] += more[i];
             }
         }
-        return reached;
+        return first;
     };
     const auto tableCorners = [&](vorn::ThreadSteps::Cursor& cursor) {
         cursor.Share(1, [&](std::size_t) {
@@ -1404,9 +1408,9 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             auto n =
                 static_cast<std::size_t>(farFrom(stripeStart(s + 1)) - farFrom(stripeStart(s)));
             for (std::size_t r = rows * s / stripes; r < rows * (s + 1) / stripes; ++r) {
-                if (sumRow(r, sums.data())) {
-                    n += static_cast<std::size_t>(std::count_if(
-                        sums.begin(), sums.end(), [](std::uint32_t v) { return v != 0; }));
+                if (const std::uint32_t* row = sumRow(r, sums.data()); row != nullptr) {
+                    n += static_cast<std::size_t>(
+                        std::count_if(row, row + columns, [](std::uint32_t v) { return v != 0; }));
                 }
             }
             at[s + 1] = n;
@@ -1429,10 +1433,10 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
             for (std::size_t r = rows * s / stripes; r < rows * (s + 1) / stripes; ++r) {
                 const std::uint64_t row = region.row0 + r;
                 farUpTo(row * area.across + region.column0);
-                if (sumRow(r, sums.data())) {
+                if (const std::uint32_t* tallied = sumRow(r, sums.data()); tallied != nullptr) {
                     for (std::size_t i = 0; i < columns; ++i) {
-                        if (sums[i] != 0) {
-                            *out++ = area.CornerAt(row, region.column0 + i, box, sums[i]);
+                        if (tallied[i] != 0) {
+                            *out++ = area.CornerAt(row, region.column0 + i, box, tallied[i]);
                         }
                     }
                 }
