@@ -932,7 +932,8 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     // and blocks of consecutive runs (they follow the loop) for the same
     // dismissal as the points' blocks.
     std::vector<ColumnRun> columnRuns;
-    std::vector<detail::BlockRange> runRanges, runBlocks;
+    std::vector<detail::BlockRange> runBlocks;
+    std::vector<std::int32_t> runX, runY0, runY1;  // padded for the pairs' kernel
     std::vector<std::uint8_t> inColumn(m, 0);
     ColumnBits columnBits;
     {
@@ -970,17 +971,22 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     }
     if (!columnRuns.empty()) {
         columnBits.Build(allX, allY, w, h);
-        runRanges.resize(columnRuns.size());
         runBlocks.assign((columnRuns.size() + kRunsPerBlock - 1) / kRunsPerBlock,
                          detail::BlockRange{});
         for (std::size_t i = 0; i < columnRuns.size(); ++i) {
             const ColumnRun& r = columnRuns[i];
             for (const W y : {r.y0, r.y1}) {
-                runRanges[i].Add(static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(y));
                 runBlocks[i / kRunsPerBlock].Add(static_cast<std::int32_t>(r.x),
                                                  static_cast<std::int32_t>(y));
             }
+            runX.push_back(static_cast<std::int32_t>(r.x));
+            runY0.push_back(static_cast<std::int32_t>(r.y0));
+            runY1.push_back(static_cast<std::int32_t>(r.y1));
         }
+        const std::size_t padded = runBlocks.size() * kRunsPerBlock + detail::kPadding;
+        runX.resize(padded, detail::kFarColumn);
+        runY0.resize(padded, 0);
+        runY1.resize(padded, 0);
     }
     // Each colour's points: those off the column runs first, so that the
     // pairs of two column points, which the runs take, all come after.
@@ -1041,6 +1047,18 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     }
     const detail::MissingCornerFunction missing =
         options.portable ? &detail::MissingCornersPortable : detail::ChooseMissingCornerFunction();
+    static_assert(kRunsPerBlock == 8, "the pairs' kernel takes the runs of a block at once");
+    const detail::ColumnPairsFunction pairsMayHold =
+        options.portable ? &detail::ColumnPairsPortable : detail::ChooseColumnPairsFunction();
+    detail::ColumnRunTable runTable;
+    runTable.x = runX.data();
+    runTable.y0 = runY0.data();
+    runTable.y1 = runY1.data();
+    runTable.sums = occupied.Sums();
+    runTable.stride = occupied.Stride();
+    runTable.shift = occupied.Shift();
+    runTable.width = w;
+    runTable.height = h;
     const std::uint64_t worth =
         (judged == 0
              ? pairs
@@ -1160,18 +1178,28 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                         }
                     }
                     const ColumnRun& ri = columnRuns[i];
+                    const std::size_t firstAfter = i + 1;
                     // The stretches of a pair of runs where corners are
                     // missing, two for each (P's, Q's) at most.
                     MissingStretch stretches[2 * ColumnBits::kMost + 2];
                     std::size_t held = 0;
                     for (const std::size_t b : runList) {
-                        const std::size_t last =
-                            std::min(columnRuns.size(), (b + 1) * kRunsPerBlock);
-                        for (std::size_t j = std::max(i, b * kRunsPerBlock); j < last; ++j) {
-                            if (j != i &&
-                                !PairDiagonalMayHold(occupied, runRanges[i], runRanges[j])) {
-                                continue;
-                            }
+                        // The runs of the block after run i whose pairs with
+                        // it may hold half-squares, and run i itself.
+                        const std::size_t first = b * kRunsPerBlock;
+                        std::uint64_t may = pairsMayHold(runTable, i, first);
+                        if (firstAfter > first) {
+                            may &= ~std::uint64_t{0} << (firstAfter - first);
+                        }
+                        if (i >= first && i < first + kRunsPerBlock) {
+                            may |= std::uint64_t{1} << (i - first);
+                        }
+                        if (columnRuns.size() - first < kRunsPerBlock) {
+                            may &= (std::uint64_t{1} << (columnRuns.size() - first)) - 1;
+                        }
+                        for (; may != 0; may &= may - 1) {
+                            const std::size_t j =
+                                first + static_cast<std::size_t>(std::countr_zero(may));
                             const ColumnRun& rj = columnRuns[j];
                             // A = (xi, ya) and B = (xj, ya + d): as ya goes up,
                             // P = ((xi + xj - d) / 2, ya + (xj - xi + d) / 2) and

@@ -63,13 +63,37 @@ using MissingCornerFunction = std::size_t (*)(const KernelData& data, std::size_
                                               std::size_t end, std::uint32_t xa, std::uint32_t ya,
                                               std::uint32_t* found);
 
+// Vertical runs of points, which the missing corners take two at a time:
+// run k is column x[k], rows y0[k] to y1[k] (offsets from the box's corner),
+// the tables padded with kPadding runs far from the box. With them, the
+// points' counts by tiles of 2^shift cells a side, as prefix sums: entry
+// (row + 1) * stride + column + 1 counts the points of the tiles up to that
+// row and column, in a box of width x height cells.
+struct ColumnRunTable {
+    const std::int32_t* x = nullptr;
+    const std::int32_t* y0 = nullptr;
+    const std::int32_t* y1 = nullptr;
+    const std::uint32_t* sums = nullptr;
+    std::uint32_t stride = 0, shift = 0, width = 0, height = 0;
+};
+// A padding run's column: far outside every box, and its rows 0.
+inline constexpr std::int32_t kFarColumn = -(std::int32_t{1} << 29);
+
+// Bit k set, for k below 8, where a diagonal from a point of run i to a
+// point of run first + k may have another corner among the points: where
+// the box of the one other corner, or of the other, holds a point.
+using ColumnPairsFunction = unsigned (*)(const ColumnRunTable& runs, std::size_t i,
+                                         std::size_t first);
+
 // The fastest version this processor runs for the tables that `data` has.
 MarkFunction ChooseMarkFunction(const KernelData& data);
 MissingCornerFunction ChooseMissingCornerFunction();
+ColumnPairsFunction ChooseColumnPairsFunction();
 // The portable version, always available; exact too when given ranks.
 void MarkPortable(const KernelData& data, std::size_t begin, std::size_t groups, std::uint32_t xa,
                   std::uint32_t ya, std::int32_t minRank, std::uint8_t* masks);
 std::size_t MissingCornersPortable(const KernelData& data, std::size_t begin, std::size_t end,
                                    std::uint32_t xa, std::uint32_t ya, std::uint32_t* found);
+unsigned ColumnPairsPortable(const ColumnRunTable& runs, std::size_t i, std::size_t first);
 
 }  // namespace vorn::squares_detail

@@ -266,7 +266,7 @@ TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
                 };
                 for (const Loop loop :
                      {Loop{false, CornerLookup::Automatic}, Loop{true, CornerLookup::Automatic},
-                      Loop{false, CornerLookup::Columns}}) {
+                      Loop{false, CornerLookup::Columns}, Loop{true, CornerLookup::Columns}}) {
                     const bool portable = loop.portable;
                     // The tallies and the loops are the pairs' own.
                     if (method == CornerMethod::Segments &&
