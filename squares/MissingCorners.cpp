@@ -253,15 +253,30 @@ public:
         }
     }
     // The half-square whose missing corner is at (row, column) of the area.
+    // Such corners fall anywhere in the table: each count would wait for its
+    // cell to come from memory, between the lookups that find them. Their
+    // cells are kept, and counted a batch at a time, where many of those
+    // waits overlap (Flush).
     __attribute__((always_inline)) void Add(std::uint64_t row, std::uint64_t column)
     {
         const std::uint64_t r = row - region_.row0, c = column - region_.column0;
         if (r < region_.rows && c < region_.columns) {
-            ++counts_[r * region_.columns + c];
+            pending_[held_++] = static_cast<std::uint32_t>(r * region_.columns + c);
             reached_[static_cast<std::size_t>(r)] = 1;
+            if (held_ == kPending) {
+                Flush();
+            }
         } else {
             beyond_.push_back(row * across_ + column);
         }
+    }
+    // Counts the kept cells: before the table is read.
+    void Flush()
+    {
+        for (std::size_t i = 0; i < held_; ++i) {
+            ++counts_[pending_[i]];
+        }
+        held_ = 0;
     }
     // The half-squares whose missing corners are at (row + t, column) of
     // the area, for the bits t of `missing`: false, adding none, where those
@@ -293,9 +308,13 @@ private:
     struct Free {
         void operator()(Count* p) const { std::free(p); }
     };
+    static constexpr std::size_t kPending = 512;
+    static_assert(kCountBytes / sizeof(Count) <= std::uint64_t{1} << 32);
     CountRegion region_;
     std::uint64_t across_;
     std::unique_ptr<Count[], Free> counts_;
+    std::uint32_t pending_[kPending];  // cells (below 2^32: the table fits kCountBytes)
+    std::size_t held_ = 0;
     std::vector<std::uint8_t> reached_;
     std::vector<std::uint64_t> beyond_;
 };
@@ -1357,8 +1376,12 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                     }
                 }
             }
-            // Within the unit, so that the step's end covers it: every
-            // thread then judges from the same count.
+            // Within the unit, so that the step's end covers them: the
+            // table is whole when it is read, and every thread judges from
+            // the same count.
+            if (tally != nullptr) {
+                tally->Flush();
+            }
             if (judging) {
                 sampled.fetch_add(seen, std::memory_order_relaxed);
                 seen = 0;
