@@ -920,16 +920,22 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     // a point and a run at a time, on the diagonal lines that the other
     // corners follow as the end moves along the run (a few points each).
     // The pairs of the other points go through the vector loop.
+    // The runs of the distinct points, which both the long runs and the
+    // column runs come from.
+    std::vector<detail::Run> distinctRuns;
+    {
+        std::vector<CP> distinct(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            distinct[i] = CP(static_cast<int>(allX[i]), static_cast<int>(allY[i]));
+        }
+        distinctRuns = detail::FindRuns(distinct);
+    }
     std::vector<detail::Run> longRuns;
     std::vector<std::int32_t> runOf(m, -1);
     const W turnedSize = W{w} + h - 1;
     Lines byU, byV;  // the points by U = X - Y + h - 1, and by V = X + Y
     if (turnedSize <= static_cast<W>(4 * m) + (W{1} << 16)) {
-        std::vector<CP> distinct(m);
-        for (std::size_t i = 0; i < m; ++i) {
-            distinct[i] = CP(static_cast<int>(allX[i]), static_cast<int>(allY[i]));
-        }
-        for (const detail::Run& r : detail::FindRuns(distinct)) {
+        for (const detail::Run& r : distinctRuns) {
             if (r.n >= kLongRun) {
                 for (std::size_t i = r.first; i < r.first + static_cast<std::size_t>(r.n); ++i) {
                     runOf[i] = static_cast<std::int32_t>(longRuns.size());
@@ -956,12 +962,8 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     std::vector<std::uint8_t> inColumn(m, 0);
     ColumnBits columnBits;
     {
-        std::vector<CP> distinct(m);
-        for (std::size_t i = 0; i < m; ++i) {
-            distinct[i] = CP(static_cast<int>(allX[i]), static_cast<int>(allY[i]));
-        }
         std::size_t inRuns = 0, offLong = 0;
-        for (const detail::Run& r : detail::FindRuns(distinct)) {
+        for (const detail::Run& r : distinctRuns) {
             if (runOf[r.first] >= 0) {
                 continue;
             }
