@@ -169,6 +169,18 @@ public:
             static_cast<std::uint64_t>(y + kMargin) <= static_cast<std::uint64_t>(h_) + kMargin;
         return near ? static_cast<std::uint64_t>((x + 1) * stride_ + y + kMargin) : 0;
     }
+    // Whether every stretch that begins in columns x0 to x1, rows y0 to y1,
+    // is read as it is: Start(x, y) is then Unchecked(x, y), which moves by
+    // one a row and by Stride() a column.
+    bool Readable(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) const
+    {
+        return x0 >= 0 && x1 < std::int64_t{w_} && y0 >= -kMargin && y1 <= std::int64_t{h_};
+    }
+    std::int64_t Unchecked(std::int64_t x, std::int64_t y) const
+    {
+        return (x + 1) * stride_ + y + kMargin;
+    }
+    std::int64_t Stride() const { return stride_; }
     // Bit t, for t below kMost: whether (x, y + t) is a point, from Start(x, y).
     std::uint64_t Word(std::uint64_t at) const
     {
@@ -1237,10 +1249,38 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                             }
                             const W dTop = rj.y1 - ri.y0;
                             const W sum = ri.x + rj.x, gap = rj.x - ri.x;
-                            // Each stretch is read as it is, or not at all where
-                            // it lies beyond the box (see ColumnBits::Start).
                             W px = (sum - d) / 2, qx = (sum + d) / 2;
                             W pOff = (gap + d) / 2, qOff = (d - gap) / 2;
+                            // Where every stretch of the pair is read as it
+                            // is (most pairs), their places follow from one
+                            // to the next; elsewhere each is read as it is,
+                            // or not at all beyond the box (ColumnBits::Start).
+                            const W pTop = (gap + dTop) / 2, qTop = (dTop - gap) / 2;
+                            if (columnBits.Readable(
+                                    std::min((sum - dTop) / 2, qx), std::max(px, (sum + dTop) / 2),
+                                    ri.y0 + std::min(pOff, qOff), ri.y1 + std::max(pTop, qTop))) {
+                                const W step = columnBits.Stride();
+                                W atP = columnBits.Unchecked(px, pOff);
+                                W atQ = columnBits.Unchecked(qx, qOff);
+                                for (; d <= dTop; d += 2, --px, ++qx, ++pOff, ++qOff,
+                                                  atP -= step - 1, atQ += step + 1) {
+                                    const W lo = std::max(ri.y0, rj.y0 - d);
+                                    const W hi = std::min(ri.y1, rj.y1 - d);
+                                    const std::uint64_t mask = (std::uint64_t{2} << (hi - lo)) - 1;
+                                    const std::uint64_t pHit =
+                                        columnBits.Word(static_cast<std::uint64_t>(atP + lo)) &
+                                        mask;
+                                    const std::uint64_t qHit =
+                                        columnBits.Word(static_cast<std::uint64_t>(atQ + lo)) &
+                                        mask;
+                                    const std::uint64_t qMissing = pHit & ~qHit;
+                                    const std::uint64_t pMissing = qHit & ~pHit;
+                                    stretches[held] = {qx, lo + qOff, qMissing};
+                                    held += qMissing != 0 ? 1 : 0;
+                                    stretches[held] = {px, lo + pOff, pMissing};
+                                    held += pMissing != 0 ? 1 : 0;
+                                }
+                            }
                             for (; d <= dTop; d += 2, --px, ++qx, ++pOff, ++qOff) {
                                 const W lo = std::max(ri.y0, rj.y0 - d);
                                 const W hi = std::min(ri.y1, rj.y1 - d);

@@ -326,6 +326,10 @@ TEST(MissingCorners, LongRunsGiveWhatThePairsGive)
         // column lie beyond the top of the tables of counts, or beside them.
         {"CornersAboveTheTables", {-66, 46, 40, -51, 48, 54}},
         {"CornersBesideTheTables", {58, -45, -48, 49, 49, 58, -76, -45}},
+        // And chains whose pairs of column runs reach just below, or just
+        // above, the rows where a column's stretches are read as they are.
+        {"StretchesBelowTheColumns", {69, -108, -143, -114, 268, 114}},
+        {"StretchesAboveTheColumns", {-190, 24, 262, 53, -4, 57, -260, -32}},
     };
     for (const Loop& loop : loops) {
         const std::vector<CP> points = PointsOf(loop.lengths);
