@@ -1256,39 +1256,25 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
                             // to the next; elsewhere each is read as it is,
                             // or not at all beyond the box (ColumnBits::Start).
                             const W pTop = (gap + dTop) / 2, qTop = (dTop - gap) / 2;
-                            if (columnBits.Readable(
-                                    std::min((sum - dTop) / 2, qx), std::max(px, (sum + dTop) / 2),
-                                    ri.y0 + std::min(pOff, qOff), ri.y1 + std::max(pTop, qTop))) {
-                                const W step = columnBits.Stride();
-                                W atP = columnBits.Unchecked(px, pOff);
-                                W atQ = columnBits.Unchecked(qx, qOff);
-                                for (; d <= dTop; d += 2, --px, ++qx, ++pOff, ++qOff,
-                                                  atP -= step - 1, atQ += step + 1) {
-                                    const W lo = std::max(ri.y0, rj.y0 - d);
-                                    const W hi = std::min(ri.y1, rj.y1 - d);
-                                    const std::uint64_t mask = (std::uint64_t{2} << (hi - lo)) - 1;
-                                    const std::uint64_t pHit =
-                                        columnBits.Word(static_cast<std::uint64_t>(atP + lo)) &
-                                        mask;
-                                    const std::uint64_t qHit =
-                                        columnBits.Word(static_cast<std::uint64_t>(atQ + lo)) &
-                                        mask;
-                                    const std::uint64_t qMissing = pHit & ~qHit;
-                                    const std::uint64_t pMissing = qHit & ~pHit;
-                                    stretches[held] = {qx, lo + qOff, qMissing};
-                                    held += qMissing != 0 ? 1 : 0;
-                                    stretches[held] = {px, lo + pOff, pMissing};
-                                    held += pMissing != 0 ? 1 : 0;
-                                }
-                            }
-                            for (; d <= dTop; d += 2, --px, ++qx, ++pOff, ++qOff) {
+                            const bool readable = columnBits.Readable(
+                                std::min((sum - dTop) / 2, qx), std::max(px, (sum + dTop) / 2),
+                                ri.y0 + std::min(pOff, qOff), ri.y1 + std::max(pTop, qTop));
+                            const W step = columnBits.Stride();
+                            W atP = columnBits.Unchecked(px, pOff);
+                            W atQ = columnBits.Unchecked(qx, qOff);
+                            for (; d <= dTop; d += 2, --px, ++qx, ++pOff, ++qOff, atP -= step - 1,
+                                              atQ += step + 1) {
                                 const W lo = std::max(ri.y0, rj.y0 - d);
                                 const W hi = std::min(ri.y1, rj.y1 - d);
                                 const std::uint64_t mask = (std::uint64_t{2} << (hi - lo)) - 1;
                                 const std::uint64_t pHit =
-                                    columnBits.Word(columnBits.Start(px, lo + pOff)) & mask;
+                                    columnBits.Word(readable ? static_cast<std::uint64_t>(atP + lo)
+                                                             : columnBits.Start(px, lo + pOff)) &
+                                    mask;
                                 const std::uint64_t qHit =
-                                    columnBits.Word(columnBits.Start(qx, lo + qOff)) & mask;
+                                    columnBits.Word(readable ? static_cast<std::uint64_t>(atQ + lo)
+                                                             : columnBits.Start(qx, lo + qOff)) &
+                                    mask;
                                 // Kept, without a branch, where they are any.
                                 const std::uint64_t qMissing = pHit & ~qHit;
                                 const std::uint64_t pMissing = qHit & ~pHit;
