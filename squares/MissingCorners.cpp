@@ -1087,11 +1087,7 @@ std::vector<MissingCorner> FindMissingCorners(const std::vector<CP>& points,
     runTable.x = runX.data();
     runTable.y0 = runY0.data();
     runTable.y1 = runY1.data();
-    runTable.sums = occupied.Sums();
-    runTable.stride = occupied.Stride();
-    runTable.shift = occupied.Shift();
-    runTable.width = w;
-    runTable.height = h;
+    runTable.points = &occupied;
     const std::uint64_t worth =
         (judged == 0
              ? pairs

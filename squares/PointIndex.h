@@ -122,6 +122,8 @@ public:
     const std::uint32_t* Sums() const { return sums_.data(); }
     std::uint32_t Stride() const { return stride_; }
     unsigned Shift() const { return shift_; }
+    std::uint32_t Width() const { return w_; }
+    std::uint32_t Height() const { return h_; }
     // False only when no point lies in the cells x0..x1, y0..y1 (offsets,
     // which may reach outside the box; an empty range holds nothing).
     bool Any(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) const

@@ -1,6 +1,6 @@
 #include "squares/SquareKernel.h"
 
-#include <algorithm>
+#include "squares/PointIndex.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -74,29 +74,6 @@ std::size_t MissingCornersPortable(const KernelData& d, std::size_t begin, std::
     return n;
 }
 
-namespace {
-
-// Whether a point lies in the cells x0..x1, y0..y1 (which may reach outside
-// the box), to within the tiles.
-bool TilesHold(const ColumnRunTable& t, std::int32_t x0, std::int32_t x1, std::int32_t y0,
-               std::int32_t y1)
-{
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, static_cast<std::int32_t>(t.width) - 1);
-    y1 = std::min(y1, static_cast<std::int32_t>(t.height) - 1);
-    if (x0 > x1 || y0 > y1) {
-        return false;
-    }
-    const std::uint32_t c0 = static_cast<std::uint32_t>(x0) >> t.shift;
-    const std::uint32_t c1 = (static_cast<std::uint32_t>(x1) >> t.shift) + 1;
-    const std::uint32_t r0 = (static_cast<std::uint32_t>(y0) >> t.shift) * t.stride;
-    const std::uint32_t r1 = ((static_cast<std::uint32_t>(y1) >> t.shift) + 1) * t.stride;
-    return t.sums[r1 + c1] - t.sums[r0 + c1] - t.sums[r1 + c0] + t.sums[r0 + c0] != 0;
-}
-
-}  // namespace
-
 // With A = (X, YA) on run a and B on run b, U = X - Y and V = X + Y, the
 // other corners are P = ((VA + UB) / 2, (VB - UA) / 2) and
 // Q = ((UA + VB) / 2, (VA - UB) / 2): their boxes are the runs' ranges of
@@ -110,10 +87,10 @@ unsigned ColumnPairsPortable(const ColumnRunTable& t, std::size_t i, std::size_t
         const std::size_t j = first + k;
         const std::int32_t minU = t.x[j] - t.y1[j], maxU = t.x[j] - t.y0[j];
         const std::int32_t minV = t.x[j] + t.y0[j], maxV = t.x[j] + t.y1[j];
-        const bool may = TilesHold(t, (aMinV + minU) >> 1, (aMaxV + maxU) >> 1, (minV - aMaxU) >> 1,
-                                   (maxV - aMinU) >> 1) ||
-                         TilesHold(t, (aMinU + minV) >> 1, (aMaxU + maxV) >> 1, (aMinV - maxU) >> 1,
-                                   (aMaxV - minU) >> 1);
+        const bool may = t.points->Any((aMinV + minU) >> 1, (aMaxV + maxU) >> 1,
+                                       (minV - aMaxU) >> 1, (maxV - aMinU) >> 1) ||
+                         t.points->Any((aMinU + minV) >> 1, (aMaxU + maxV) >> 1,
+                                       (aMinV - maxU) >> 1, (aMaxV - minU) >> 1);
         mask |= (may ? 1u : 0u) << k;
     }
     return mask;
@@ -293,14 +270,14 @@ __attribute__((target("avx2"))) std::size_t MissingCornersAvx2(const KernelData&
     return n;
 }
 
-// TilesHold for eight boxes at once: the lanes whose box holds a point.
-__attribute__((target("avx2"), always_inline)) inline __m256i TilesHold8(const ColumnRunTable& t,
+// TileCounts::Any for eight boxes at once: the lanes whose box holds a point.
+__attribute__((target("avx2"), always_inline)) inline __m256i TilesHold8(const TileCounts& t,
                                                                          __m256i x0, __m256i x1,
                                                                          __m256i y0, __m256i y1)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i right = _mm256_set1_epi32(static_cast<int>(t.width) - 1);
-    const __m256i top = _mm256_set1_epi32(static_cast<int>(t.height) - 1);
+    const __m256i right = _mm256_set1_epi32(static_cast<int>(t.Width()) - 1);
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(t.Height()) - 1);
     x0 = _mm256_max_epi32(x0, zero);
     y0 = _mm256_max_epi32(y0, zero);
     x1 = _mm256_min_epi32(x1, right);
@@ -311,15 +288,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TilesHold8(const C
     y0 = _mm256_min_epi32(y0, top);
     x1 = _mm256_max_epi32(x1, zero);
     y1 = _mm256_max_epi32(y1, zero);
-    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(t.shift));
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(t.Shift()));
     const __m256i one = _mm256_set1_epi32(1);
-    const __m256i stride = _mm256_set1_epi32(static_cast<int>(t.stride));
+    const __m256i stride = _mm256_set1_epi32(static_cast<int>(t.Stride()));
     const __m256i c0 = _mm256_srl_epi32(x0, shift);
     const __m256i c1 = _mm256_add_epi32(_mm256_srl_epi32(x1, shift), one);
     const __m256i r0 = _mm256_mullo_epi32(_mm256_srl_epi32(y0, shift), stride);
     const __m256i r1 =
         _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srl_epi32(y1, shift), one), stride);
-    const int* sums = reinterpret_cast<const int*>(t.sums);
+    const int* sums = reinterpret_cast<const int*>(t.Sums());
     const __m256i a = _mm256_i32gather_epi32(sums, _mm256_add_epi32(r1, c1), 4);
     const __m256i b = _mm256_i32gather_epi32(sums, _mm256_add_epi32(r0, c1), 4);
     const __m256i c = _mm256_i32gather_epi32(sums, _mm256_add_epi32(r1, c0), 4);
@@ -341,11 +318,11 @@ __attribute__((target("avx2"))) unsigned ColumnPairsAvx2(const ColumnRunTable& t
     const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.y1 + first));
     const __m256i minU = _mm256_sub_epi32(x, y1), maxU = _mm256_sub_epi32(x, y0);
     const __m256i minV = _mm256_add_epi32(x, y0), maxV = _mm256_add_epi32(x, y1);
-    const __m256i p = TilesHold8(t, _mm256_srai_epi32(_mm256_add_epi32(aMinV, minU), 1),
+    const __m256i p = TilesHold8(*t.points, _mm256_srai_epi32(_mm256_add_epi32(aMinV, minU), 1),
                                  _mm256_srai_epi32(_mm256_add_epi32(aMaxV, maxU), 1),
                                  _mm256_srai_epi32(_mm256_sub_epi32(minV, aMaxU), 1),
                                  _mm256_srai_epi32(_mm256_sub_epi32(maxV, aMinU), 1));
-    const __m256i q = TilesHold8(t, _mm256_srai_epi32(_mm256_add_epi32(aMinU, minV), 1),
+    const __m256i q = TilesHold8(*t.points, _mm256_srai_epi32(_mm256_add_epi32(aMinU, minV), 1),
                                  _mm256_srai_epi32(_mm256_add_epi32(aMaxU, maxV), 1),
                                  _mm256_srai_epi32(_mm256_sub_epi32(aMinV, maxU), 1),
                                  _mm256_srai_epi32(_mm256_sub_epi32(aMaxV, minU), 1));

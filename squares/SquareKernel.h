@@ -63,18 +63,17 @@ using MissingCornerFunction = std::size_t (*)(const KernelData& data, std::size_
                                               std::size_t end, std::uint32_t xa, std::uint32_t ya,
                                               std::uint32_t* found);
 
+class TileCounts;
+
 // Vertical runs of points, which the missing corners take two at a time:
 // run k is column x[k], rows y0[k] to y1[k] (offsets from the box's corner),
-// the tables padded with kPadding runs far from the box. With them, the
-// points' counts by tiles of 2^shift cells a side, as prefix sums: entry
-// (row + 1) * stride + column + 1 counts the points of the tiles up to that
-// row and column, in a box of width x height cells.
+// the tables padded with kPadding runs far from the box; and the points'
+// counts by tiles.
 struct ColumnRunTable {
     const std::int32_t* x = nullptr;
     const std::int32_t* y0 = nullptr;
     const std::int32_t* y1 = nullptr;
-    const std::uint32_t* sums = nullptr;
-    std::uint32_t stride = 0, shift = 0, width = 0, height = 0;
+    const TileCounts* points = nullptr;
 };
 // A padding run's column: far outside every box, and its rows 0.
 inline constexpr std::int32_t kFarColumn = -(std::int32_t{1} << 29);
