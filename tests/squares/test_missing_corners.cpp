@@ -86,6 +86,28 @@ std::map<Key, std::uint64_t> BruteForce(const std::vector<CP>& points)
     return ::testing::AssertionSuccess();
 }
 
+// Every option, for a failure's message.
+std::string Described(const CornerOptions& options)
+{
+    return "method " + std::to_string(static_cast<int>(options.method)) + ", tally " +
+           std::to_string(static_cast<int>(options.tally)) + ", lookup " +
+           std::to_string(static_cast<int>(options.lookup)) +
+           (options.portable ? ", portable, " : ", vector, ") + std::to_string(options.threads) +
+           " threads";
+}
+
+// The corners that `options` finds among `points` are those of `expected`.
+::testing::AssertionResult FindsTheExpected(const std::vector<CP>& points,
+                                            const CornerOptions& options,
+                                            const std::map<Key, std::uint64_t>& expected)
+{
+    ::testing::AssertionResult same = SameCorners(FindMissingCorners(points, options), expected);
+    if (!same) {
+        same << " (" << Described(options) << ")";
+    }
+    return same;
+}
+
 struct Case {
     const char* name;
     std::vector<int> lengths;
@@ -115,11 +137,7 @@ TEST_P(MissingCorners, AreWhatEveryTripleOfPointsGives)
                 options.threads = threads;
                 options.method = method;
                 options.lookup = lookup;
-                const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
-                const std::string label = "method " + std::to_string(static_cast<int>(method)) +
-                                          ", lookup " + std::to_string(static_cast<int>(lookup)) +
-                                          ", " + std::to_string(threads) + " threads";
-                ASSERT_TRUE(SameCorners(corners, expected)) << label;
+                ASSERT_TRUE(FindsTheExpected(points, options, expected));
             }
         }
     }
@@ -163,10 +181,7 @@ TEST(MissingCorners, RandomChainsAgreeWithTheTriples)
             CornerOptions options;
             options.threads = 2;
             options.method = method;
-            const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
-            const std::string label = "round " + std::to_string(round) + " method " +
-                                      std::to_string(static_cast<int>(method));
-            ASSERT_TRUE(SameCorners(corners, expected)) << label;
+            ASSERT_TRUE(FindsTheExpected(points, options, expected)) << "round " << round;
         }
     }
 }
@@ -196,11 +211,7 @@ TEST(MissingCorners, FarApartClustersAgreeWithTheTriples)
                 options.threads = threads;
                 options.method = method;
                 options.tally = tally;
-                const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
-                const std::string label = "method " + std::to_string(static_cast<int>(method)) +
-                                          " tally " + std::to_string(static_cast<int>(tally)) +
-                                          ", " + std::to_string(threads) + " threads";
-                ASSERT_TRUE(SameCorners(corners, expected)) << label;
+                ASSERT_TRUE(FindsTheExpected(points, options, expected));
             }
         }
     }
@@ -281,16 +292,8 @@ TEST(MissingCorners, EveryWayGivesWhatThePairsGive)
                         options.tally = tally;
                         options.portable = portable;
                         options.lookup = loop.lookup;
-                        const std::vector<MissingCorner> corners =
-                            FindMissingCorners(points, options);
-                        const std::string label =
-                            "round " + std::to_string(round) + " method " +
-                            std::to_string(static_cast<int>(method)) + " tally " +
-                            std::to_string(static_cast<int>(tally)) +
-                            (portable ? " portable" : " vector") + " lookup " +
-                            std::to_string(static_cast<int>(loop.lookup)) + " threads " +
-                            std::to_string(threads);
-                        ASSERT_TRUE(SameCorners(corners, expected)) << label;
+                        ASSERT_TRUE(FindsTheExpected(points, options, expected))
+                            << "round " << round;
                     }
                 }
             }
@@ -344,15 +347,7 @@ TEST(MissingCorners, LongRunsGiveWhatThePairsGive)
                         options.method = method;
                         options.tally = tally;
                         options.lookup = lookup;
-                        const std::vector<MissingCorner> corners =
-                            FindMissingCorners(points, options);
-                        const std::string label =
-                            std::string(loop.name) + " method " +
-                            std::to_string(static_cast<int>(method)) + " tally " +
-                            std::to_string(static_cast<int>(tally)) + " lookup " +
-                            std::to_string(static_cast<int>(lookup)) + " threads " +
-                            std::to_string(threads);
-                        ASSERT_TRUE(SameCorners(corners, expected)) << label;
+                        ASSERT_TRUE(FindsTheExpected(points, options, expected)) << loop.name;
                     }
                 }
             }
@@ -407,9 +402,8 @@ TEST(MissingCorners, EveryTallyOfABigBoxGivesTheSameList)
                 options.tally = tally;
                 options.threads = threads;
                 const std::vector<MissingCorner> corners = FindMissingCorners(points, options);
-                const std::string label = std::to_string(points.size()) + " points, tally " +
-                                          std::to_string(static_cast<int>(tally)) + ", " +
-                                          std::to_string(threads) + " threads";
+                const std::string label =
+                    std::to_string(points.size()) + " points, " + Described(options);
                 ASSERT_EQ(corners.size(), expected.size()) << label;
                 for (std::size_t i = 0; i < corners.size(); ++i) {
                     ASSERT_EQ(corners[i].x, expected[i].x) << label;
