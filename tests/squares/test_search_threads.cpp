@@ -204,6 +204,10 @@ std::vector<CP> Boundary()
     return points;
 }
 
+// The callback throws at its third report, or at the last one if it comes
+// first: on several threads the others may take every chunk while this one
+// is still starting them (under a loaded machine), and then the only
+// report is the search's last.
 TEST(SearchThreads, ProgressErrorStopsTheSearchAndComesBack)
 {
     const std::vector<CP> points = Boundary();
@@ -213,8 +217,8 @@ TEST(SearchThreads, ProgressErrorStopsTheSearchAndComesBack)
         options.chunkPairs = 1000;
         options.method = SearchMethod::Pairs;
         int calls = 0;
-        options.progress = [&calls](std::size_t, std::size_t) -> bool {
-            if (++calls == 3) {
+        options.progress = [&calls](std::size_t done, std::size_t total) -> bool {
+            if (++calls == 3 || done == total) {
                 throw std::runtime_error("progress");
             }
             return true;
@@ -222,7 +226,12 @@ TEST(SearchThreads, ProgressErrorStopsTheSearchAndComesBack)
         SquareList squares;
         EXPECT_THROW(MakeSquareList(points, squares, options), std::runtime_error)
             << "threads " << threads;
-        EXPECT_EQ(calls, 3) << "threads " << threads;
+        if (threads == 1) {
+            EXPECT_EQ(calls, 3);  // this thread reports every chunk: the third stops it
+        } else {
+            EXPECT_GE(calls, 1) << "threads " << threads;
+            EXPECT_LE(calls, 3) << "threads " << threads;  // no report after the throw
+        }
     }
 }
 
